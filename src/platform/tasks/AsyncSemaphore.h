@@ -25,7 +25,8 @@ public:
 private:
     struct Waiter
     {
-        TaskCompletionSource<> tcs;
+        // Released waiters resume elsewhere, never inside Release's caller.
+        TaskCompletionSource<> tcs{true};
         CancellationRegistration registration;
     };
 

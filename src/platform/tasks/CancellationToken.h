@@ -56,6 +56,15 @@ public:
     }
     bool CanBeCanceled() const noexcept { return static_cast<bool>(_state); }
 
+    // How many callbacks wait on the token (diagnostics: finished waits leave none behind).
+    size_t RegisteredCallbackCount() const
+    {
+        if (!_state)
+            return 0;
+        std::lock_guard lock(_state->mutex);
+        return _state->callbacks.size();
+    }
+
     // Runs the callback when the token is cancelled, on the cancelling thread; at once,
     // on the calling thread, when it already is.
     [[nodiscard]] CancellationRegistration Register(std::function<void()> callback) const;

@@ -5,7 +5,7 @@
 namespace Zenvar::Detail
 {
 
-void RunContinuation(Continuation& continuation)
+void RunContinuation(Continuation& continuation, bool forceAsync)
 {
     if (continuation.callback)
     {
@@ -19,12 +19,12 @@ void RunContinuation(Continuation& continuation)
     };
     if (continuation.context)
     {
-        if (SynchronizationContext::Current() == continuation.context)
+        if (!forceAsync && SynchronizationContext::Current() == continuation.context)
             resume();
         else
             continuation.context->Post(resume);
     }
-    else if (ThreadPool::IsPoolThread())
+    else if (!forceAsync && ThreadPool::IsPoolThread())
     {
         resume();
     }

@@ -45,7 +45,9 @@ struct Continuation
 // Resumes a continuation on the thread it awaited from: back through its
 // synchronisation context when it had one (inline when the completing thread is
 // already on it), on a pool thread otherwise (inline when already on one).
-void RunContinuation(Continuation& continuation);
+// With `forceAsync` a coroutine is never resumed on the completing thread's stack,
+// so a completer that holds a lock cannot re-enter its awaiter.
+void RunContinuation(Continuation& continuation, bool forceAsync = false);
 
 // The shared state of a task: any number of awaiters, completion exactly once.
 class TaskStateBase
@@ -73,6 +75,8 @@ public:
     // Complete with a failure or cancellation; false when already completed.
     bool TryFail(std::exception_ptr exception, bool canceled);
 
+    void SetRunContinuationsAsynchronously() noexcept { _runAsync = true; }
+
 protected:
     // Stores the outcome and wakes every awaiter. `store` runs under the lock.
     template <class Store> bool TryComplete(TaskStatus status, std::exception_ptr exception, Store&& store)
@@ -89,7 +93,7 @@ protected:
         }
         _completed.notify_all();
         for (auto& c : continuations)
-            RunContinuation(c);
+            RunContinuation(c, _runAsync);
         return true;
     }
 
@@ -98,6 +102,7 @@ protected:
     std::atomic<TaskStatus> _status{TaskStatus::Running};
     std::exception_ptr _exception;
     std::vector<Continuation> _continuations;
+    bool _runAsync = false;
 };
 
 template <class T> class TaskState final : public TaskStateBase
@@ -369,20 +374,29 @@ private:
 template <class T> class TaskCompletionSource
 {
 public:
-    TaskCompletionSource() : _state(std::make_shared<Detail::TaskState<T>>()) {}
+    // A source is a handle: copies complete the same task.
+    explicit TaskCompletionSource(bool runContinuationsAsynchronously = false)
+        : _state(std::make_shared<Detail::TaskState<T>>())
+    {
+        if (runContinuationsAsynchronously)
+            _state->SetRunContinuationsAsynchronously();
+    }
 
     Task<T> GetTask() const { return Task<T>(_state); }
 
-    template <class... U> bool TrySetResult(U&&... value) { return _state->TrySetResult(std::forward<U>(value)...); }
-    bool TrySetException(std::exception_ptr e) { return _state->TryFail(std::move(e), false); }
-    bool TrySetCanceled(std::exception_ptr e = nullptr)
+    template <class... U> bool TrySetResult(U&&... value) const
+    {
+        return _state->TrySetResult(std::forward<U>(value)...);
+    }
+    bool TrySetException(std::exception_ptr e) const { return _state->TryFail(std::move(e), false); }
+    bool TrySetCanceled(std::exception_ptr e = nullptr) const
     {
         if (!e)
             e = std::make_exception_ptr(TaskCanceledException());
         return _state->TryFail(std::move(e), true);
     }
 
-    template <class... U> void SetResult(U&&... value)
+    template <class... U> void SetResult(U&&... value) const
     {
         if (!TrySetResult(std::forward<U>(value)...))
             throw InvalidOperationException("An attempt was made to transition a task to a final state when it had "

@@ -1,0 +1,103 @@
+#include "support/EngineHarness.h"
+
+#include <algorithm>
+
+namespace Zenvar::Testing
+{
+
+LogCapture::LogCapture() : _handler(this, &LogCapture::OnLog)
+{
+    Engine::Debug::SetConsoleOutput(false);
+    Engine::Debug::AddHandler(_handler);
+}
+
+LogCapture::~LogCapture()
+{
+    Engine::Debug::RemoveHandler(_handler);
+    Engine::Debug::SetConsoleOutput(true);
+}
+
+void LogCapture::OnLog(Engine::LogType type, const std::string& line)
+{
+    std::lock_guard lock(_mutex);
+    _lines.emplace_back(type, line);
+}
+
+std::vector<std::pair<Engine::LogType, std::string>> LogCapture::Lines() const
+{
+    std::lock_guard lock(_mutex);
+    return _lines;
+}
+
+bool LogCapture::Contains(const std::string& text) const
+{
+    std::lock_guard lock(_mutex);
+    return std::any_of(_lines.begin(), _lines.end(),
+                       [&](auto& l) { return l.second.find(text) != std::string::npos; });
+}
+
+size_t LogCapture::Count(Engine::LogType type) const
+{
+    std::lock_guard lock(_mutex);
+    return std::count_if(_lines.begin(), _lines.end(), [&](auto& l) { return l.first == type; });
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard lock(_mutex);
+    _lines.clear();
+}
+
+EngineHarness::EngineHarness() : _clock(std::make_shared<ManualClock>())
+{
+    Zenvar::Clock::Set(_clock);
+    Engine::EngineLoop::Initialize();
+    Async::Load();
+    CrashManager::Load();
+}
+
+EngineHarness::~EngineHarness()
+{
+    CrashManager::Unload();
+    // The dispatcher ends on a pool thread; wait for it so no test sees its late counts.
+    auto dispatcher = Async::Unload();
+    if (dispatcher.IsValid())
+        dispatcher.Wait();
+    // Let the shared queue's dispatcher and any posted continuations wind down.
+    for (int i = 0; i < 20 && Engine::EngineLoop::MainContext().PendingCount() > 0; ++i)
+        Engine::EngineLoop::Step();
+    Engine::EngineLoop::Shutdown();
+    Zenvar::Clock::Reset();
+}
+
+void EngineHarness::Step(int frames, int millisecondsPerFrame)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        _clock->AdvanceMilliseconds(millisecondsPerFrame);
+        Engine::EngineLoop::Step();
+    }
+}
+
+bool EngineHarness::StepUntil(const std::function<bool()>& done, int maxFrames)
+{
+    for (int i = 0; i < maxFrames; ++i)
+    {
+        if (done())
+            return true;
+        if (Engine::EngineLoop::MainContext().PendingCount() == 0)
+            Engine::EngineLoop::MainContext().WaitForWork(std::chrono::milliseconds(20));
+        Step();
+    }
+    return done();
+}
+
+bool EngineHarness::RunUntilComplete(const AsyncContext& ctx, int maxFrames)
+{
+    auto task = ctx.GetTask();
+    if (!task.IsValid())
+        return true;
+    return StepUntil([&] { return task.IsCompleted(); }, maxFrames);
+}
+
+} // namespace Zenvar::Testing
