@@ -1,1 +1,119 @@
-int main() { return 0; }
+// The client program: starts the runtime as the application root does, loads the
+// configured modules, runs the engine loop and shuts everything down in reverse.
+
+#include "Modules.h"
+
+#include "core/Async.h"
+#include "core/AsyncStats.h"
+#include "core/CoreSignals.h"
+#include "core/CrashManager.h"
+#include "core/GameStats.h"
+#include "core/ModuleLoader.h"
+#include "platform/engine/Debug.h"
+#include "platform/engine/EngineLoop.h"
+#include "platform/engine/Time.h"
+#include "platform/tasks/Clock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+using namespace Zenvar;
+
+namespace
+{
+
+struct Options
+{
+    bool headless = false;
+    int frames = 120;
+    std::string resources = ZENVAR_RESOURCES_DIR;
+};
+
+void Usage()
+{
+    std::fprintf(stderr, "usage: zenvar --headless [--frames N] [--resources DIR]\n");
+}
+
+bool Parse(int argc, char** argv, Options& options)
+{
+    if (const char* env = std::getenv("ZENVAR_RESOURCES"))
+        options.resources = env;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i];
+        if (arg == "--headless")
+            options.headless = true;
+        else if (arg == "--frames" && i + 1 < argc)
+        {
+            char* end = nullptr;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 1 || n > 10'000'000)
+                return false;
+            options.frames = static_cast<int>(n);
+        }
+        else if (arg == "--resources" && i + 1 < argc)
+            options.resources = argv[++i];
+        else
+            return false;
+    }
+    return true;
+}
+
+Task<> LoadModules(AsyncContext ctx, ModuleLoader* loader)
+{
+    co_await loader->LoadModulesAsync(ctx);
+    Signal<>::Dispatch(ModulesLoaded{});
+    Engine::Debug::Log("Zenvar: " + std::to_string(loader->GetAllModules().size()) + " module(s) loaded");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!Parse(argc, argv, options))
+    {
+        Usage();
+        return 2;
+    }
+    if (!options.headless)
+    {
+        // The windowed renderer is not part of this build yet.
+        std::fprintf(stderr, "zenvar: only --headless runs are available in this build\n");
+        return 2;
+    }
+
+    Engine::EngineLoop::Initialize();
+    Async::Load();
+    CrashManager::Load();
+    AsyncStats::Reset();
+    GameStats::Reset();
+
+    App::RegisterModules();
+    auto root = ModuleFactory::LoadTreeFile(options.resources + "/config/modules.json");
+    auto load = Async::Run([loader = root.get()](const AsyncContext& ctx) { return LoadModules(ctx, loader); });
+
+    // Frames are paced at 60 per second on the real clock.
+    constexpr auto frameTime = std::chrono::microseconds(16'667);
+    auto next = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < options.frames; ++frame)
+    {
+        Engine::EngineLoop::Step();
+        next += frameTime;
+        std::this_thread::sleep_until(next);
+    }
+    Engine::Debug::Log("Zenvar: ran " + std::to_string(Engine::Time::FrameCount()) + " frames");
+
+    AsyncContext::Cancel(load);
+    root->UnloadModules();
+    Signal<>::Dispatch(ModulesUnloaded{});
+    CrashManager::Unload();
+    Async::Unload().Wait();
+    Engine::EngineLoop::Shutdown();
+    Engine::Debug::Log("Zenvar: stopped");
+    return 0;
+}

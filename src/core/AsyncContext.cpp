@@ -131,16 +131,21 @@ void AsyncContext::ThrowIfCancelled() const
 
 namespace
 {
+// g++ 12 mishandles a throw from inside a handler in a coroutine, so the handlers
+// below only take note and the throw comes after them.
 Task<> DelayImpl(AsyncContext self, int milliseconds)
 {
+    bool cancelled = false;
     try
     {
         co_await Tasks::Delay(milliseconds, self.GetCancellationToken());
     }
     catch (const TaskCanceledException&)
     {
-        throw AsyncCancelException();
+        cancelled = true;
     }
+    if (cancelled)
+        throw AsyncCancelException();
     self.ThrowIfCancelled();
 }
 
@@ -166,19 +171,21 @@ Task<> WaitTaskImpl(AsyncContext self, Task<> task)
     // Removed when the wait ends, so a long-lived context collects no dead callbacks.
     auto registration = self.GetCancellationToken().Register(
         [stop] { stop.TrySetException(std::make_exception_ptr(AsyncCancelException())); });
+    bool cancelled = false;
     try
     {
         // Built outside the await: g++ 12 miscompiles braced lists inside co_await.
         std::vector<Task<>> tasks{task, stop.GetTask()};
         co_await Tasks::WhenAny(std::move(tasks));
-        self.ThrowIfCancelled();
     }
     catch (const TaskCanceledException&)
     {
-        registration.Dispose();
-        throw AsyncCancelException();
+        cancelled = true;
     }
     registration.Dispose();
+    if (cancelled)
+        throw AsyncCancelException();
+    self.ThrowIfCancelled();
 }
 
 Task<> WaitContextImpl(AsyncContext ctx)

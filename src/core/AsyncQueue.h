@@ -3,6 +3,7 @@
 #include "core/Async.h"
 #include "core/AsyncContext.h"
 #include "core/AsyncPriority.h"
+#include "core/AsyncQueueWorker.h"
 #include "core/ProfilerCounter.h"
 #include "platform/tasks/AsyncSemaphore.h"
 
@@ -167,6 +168,8 @@ private:
             if (removed)
                 tcs.TrySetException(std::make_exception_ptr(AsyncCancelException()));
         });
+        // g++ 12 mishandles a throw from inside a handler in a coroutine: note it, throw after.
+        bool cancelled = false;
         try
         {
             {
@@ -187,10 +190,11 @@ private:
         }
         catch (const OperationCanceledException&)
         {
-            registration.Dispose();
-            throw AsyncCancelException();
+            cancelled = true;
         }
         registration.Dispose();
+        if (cancelled)
+            throw AsyncCancelException();
     }
 
     static Task<> WorkerThread(std::shared_ptr<Impl> impl, AsyncContext ctx)

@@ -109,8 +109,9 @@ TEST_F(AsyncContextTest, AWaiterCancelledWhileWaitingEndsAtOnceWithoutCancelling
         catch (const AsyncCancelException&)
         {
             cancelledOut = true;
-            throw;
         }
+        if (cancelledOut)
+            throw AsyncCancelException();
     });
     harness.Step();
     waiter.Cancel();

@@ -95,8 +95,9 @@ TEST_F(AsyncRuntime, CancelledDelayEndsAtOnceAndTheOperationEndsSilently)
         catch (const AsyncCancelException&)
         {
             caught = true;
-            throw;
         }
+        if (caught)
+            throw AsyncCancelException();
         after = true;
     });
     harness.Step(1, 100);

@@ -322,7 +322,12 @@ public:
 
 } // namespace Detail
 
-// A task that starts at once and can be awaited by any number of awaiters. Awaiting
+// A task that starts at once and can be awaited by any number of awaiters.
+//
+// g++ 12 miscompiles two things inside coroutines, so this code base avoids both:
+// temporaries of non-trivial types inside a co_await expression (a braced list, a
+// temporary string or record passed to the awaited call: build a named local first),
+// and, to be safe, throwing from inside a catch handler (note it, throw after). Awaiting
 // resumes the awaiter on the thread it awaited from (see Detail::RunContinuation).
 // A coroutine is never destroyed while suspended: cancellation is cooperative.
 template <class T> class Task
