@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/base/Exceptions.h"
+
+#include <flatbuffers/flatbuffers.h>
+
+#include <functional>
+#include <string>
+
+namespace Zenvar::FlatBufferBuilderExtensions
+{
+
+// One slot per table type T: a function that wraps an offset of a T table in
+// its service's content table and returns the content table's offset. A slot
+// that was never set fails with a not-implemented error.
+template <class T> struct CreateClientContentMethod
+{
+    using Function = std::function<flatbuffers::Offset<void>(flatbuffers::FlatBufferBuilder&, flatbuffers::Offset<T>)>;
+
+    static flatbuffers::Offset<void> Invoke(flatbuffers::FlatBufferBuilder& builder, flatbuffers::Offset<T> offset)
+    {
+        const Function& function = Slot();
+        if (!function)
+            throw NotImplementedException(std::string("No client content is known for ") +
+                                          T::GetFullyQualifiedName());
+        return function(builder, offset);
+    }
+
+    static void Set(Function function) { Slot() = std::move(function); }
+
+private:
+    static Function& Slot()
+    {
+        static Function function;
+        return function;
+    }
+};
+
+} // namespace Zenvar::FlatBufferBuilderExtensions
