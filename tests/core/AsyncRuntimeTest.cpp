@@ -1,8 +1,10 @@
 #include "core/Async.h"
 #include "core/AsyncStats.h"
+#include "core/WaitForTask.h"
 #include "platform/engine/Time.h"
 #include "core/AsyncQueue.h"
 #include "core/AsyncStats.h"
+#include "core/WaitForTask.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +350,35 @@ TEST_F(AsyncRuntime, RoutinesResumeOncePerFrame)
     EXPECT_EQ(frames[2] - frames[1], 1);
     EXPECT_TRUE(handle->IsDone());
     Async::StopCoroutine(nullptr);
+}
+
+TEST_F(AsyncRuntime, RoutinesWaitForTasksAndForDone)
+{
+    TaskCompletionSource<int> source;
+    WaitForTaskOf<int> waitTask(source.GetTask());
+    WaitForDone waitDone;
+    std::vector<std::string> steps;
+    auto routine = [](WaitForTaskOf<int>* t, WaitForDone* d, std::vector<std::string>* out) -> Engine::Routine {
+        co_yield *t;
+        out->push_back(t->IsSuccessful() ? "task " + std::to_string(t->Result()) : "task failed");
+        co_yield *d;
+        out->push_back("done");
+    };
+    Async::StartCoroutine(routine(&waitTask, &waitDone, &steps));
+    harness.Step(3);
+    EXPECT_TRUE(steps.empty());
+    source.SetResult(5);
+    harness.StepUntil([&] { return !steps.empty(); });
+    EXPECT_EQ(steps, std::vector<std::string>{"task 5"});
+    harness.Step(2);
+    waitDone.SetIsDone(true);
+    harness.Step();
+    EXPECT_EQ(steps, (std::vector<std::string>{"task 5", "done"}));
+
+    TaskCompletionSource<> failing;
+    WaitForTask failed(failing.GetTask());
+    failing.TrySetException(std::make_exception_ptr(ArgumentException("no")));
+    harness.StepUntil([&] { return !failed.KeepWaiting() && failed.Exception(); });
+    EXPECT_FALSE(failed.IsSuccessful());
+    EXPECT_TRUE(failed.Exception() != nullptr);
 }
