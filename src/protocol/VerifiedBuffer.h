@@ -32,6 +32,9 @@ template <class T> const T& ReadInPlace(std::span<const uint8_t> bytes)
     return *flatbuffers::GetRoot<T>(bytes.data());
 }
 
+// Reading in place from a temporary would leave the table dangling.
+template <class T> const T& ReadInPlace(std::vector<uint8_t>&& bytes) = delete;
+
 // A received buffer that owns its bytes and has passed the verifier as a
 // buffer rooted at T.
 template <class T> class VerifiedBuffer
