@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -22,7 +22,10 @@ namespace
 constexpr const char* ChildEnv = "ZENVAR_STORE_CRASH_CHILD";
 constexpr int AckFd = 3;
 
-std::string ValueOf(int i) { return "value-" + std::to_string(i) + std::string((i * 7919) % 3000, 'a' + i % 26); }
+std::string ValueOf(int i)
+{
+    return "value-" + std::to_string(i) + std::string((i * 7919) % 3000, 'a' + i % 26);
+}
 
 // Run only as the child of the crash test: writes until it is killed, and acknowledges
 // each write on the pipe only once the store says it is durable.

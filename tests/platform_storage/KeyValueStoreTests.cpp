@@ -89,10 +89,8 @@ TEST_F(KeyValueStoreTest, OverwriteAndDeleteAreDurable)
 TEST_F(KeyValueStoreTest, KeysAndValuesAreDataNotStatements)
 {
     const std::string hostile[] = {
-        "x'); DROP TABLE entries; --",
-        "quote \" and ' and ; and %",
-        std::string("nul\0inside", 10),
-        "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80",
+        "x'); DROP TABLE entries; --",  "quote \" and ' and ; and %",
+        std::string("nul\0inside", 10), "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80",
         std::string(100000, 'v'),
     };
     auto store = Reopen();
@@ -107,7 +105,9 @@ TEST_F(KeyValueStoreTest, KeysAndValuesAreDataNotStatements)
 TEST_F(KeyValueStoreTest, TheFileIsAWriteAheadLoggedDatabasePrivateToTheUser)
 {
     Reopen()->SetString("k", "v").Result();
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(File().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(std::filesystem::exists(File().string() + "-wal"));
@@ -140,8 +140,8 @@ TEST_F(KeyValueStoreTest, RowsWrittenByAnotherToolWithWrongTypesAreSkipped)
     _store->Close();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO entries VALUES('bad', 1, 'not a number'), ('odd', 99, 1)", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO entries VALUES('bad', 1, 'not a number'), ('odd', 99, 1)",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     auto store = Reopen();
@@ -176,17 +176,19 @@ TEST(ConcurrencyKeyValueStore, WritersOnManyThreadsAllLand)
         auto store = KeyValueStore::Open(file);
         std::vector<std::thread> threads;
         for (int t = 0; t < Threads; ++t)
-            threads.emplace_back([&, t] {
-                std::vector<Task<>> writes;
-                for (int i = 0; i < PerThread; ++i)
+            threads.emplace_back(
+                [&, t]
                 {
-                    auto key = "t" + std::to_string(t) + "." + std::to_string(i);
-                    writes.push_back(store->SetInt(key, t * 1000 + i));
-                    EXPECT_EQ(store->GetInt(key, -1), t * 1000 + i);
-                }
-                for (auto& w : writes)
-                    w.Result();
-            });
+                    std::vector<Task<>> writes;
+                    for (int i = 0; i < PerThread; ++i)
+                    {
+                        auto key = "t" + std::to_string(t) + "." + std::to_string(i);
+                        writes.push_back(store->SetInt(key, t * 1000 + i));
+                        EXPECT_EQ(store->GetInt(key, -1), t * 1000 + i);
+                    }
+                    for (auto& w : writes)
+                        w.Result();
+                });
         for (auto& th : threads)
             th.join();
     }

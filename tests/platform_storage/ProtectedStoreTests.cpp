@@ -22,10 +22,12 @@ protected:
     {
         _store = KeyValueStore::Open(_dir.Path() / "prefs.db");
         _secrets = std::make_shared<ProtectedStore>(_store);
-        _handler = Engine::Debug::Handler([this](Engine::LogType, const std::string& line) {
-            std::lock_guard lock(_logMutex);
-            _log.push_back(line);
-        });
+        _handler = Engine::Debug::Handler(
+            [this](Engine::LogType, const std::string& line)
+            {
+                std::lock_guard lock(_logMutex);
+                _log.push_back(line);
+            });
         Engine::Debug::AddHandler(_handler);
     }
     ~ProtectedStoreTest() override { Engine::Debug::RemoveHandler(_handler); }
@@ -76,7 +78,9 @@ TEST_F(ProtectedStoreTest, SecretsAreSealedAtRestAndOpenAfterARestart)
 TEST_F(ProtectedStoreTest, TheKeyFileIsPrivateAndKeptAcrossRestarts)
 {
     _secrets->SetString("Zenvar.DeviceId", "device-1").Result();
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(KeyFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
@@ -152,7 +156,9 @@ TEST_F(ProtectedStoreTest, AWidenedKeyFileModeIsTakenBack)
     ::chmod(KeyFile().c_str(), 0644);
     Restart();
     EXPECT_EQ(_secrets->GetString("a"), "secret-a");
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(KeyFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

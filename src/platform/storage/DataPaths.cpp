@@ -34,7 +34,8 @@ void DataPaths::EnsureDirectory(const std::filesystem::path& directory)
         return;
     std::filesystem::create_directories(directory, ec);
     if (ec && !std::filesystem::is_directory(directory))
-        throw StorageException("Cannot create the data directory " + directory.string() + ": " + ec.message());
+        throw StorageException("Cannot create the data directory " + directory.string() + ": " +
+                               ec.message());
     ::chmod(directory.c_str(), 0700);
 }
 

@@ -105,14 +105,16 @@ struct KeyValueStore::Impl
 
     void OpenDatabase()
     {
-        DataPaths::EnsureDirectory(path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path());
+        DataPaths::EnsureDirectory(path.parent_path().empty() ? std::filesystem::path(".")
+                                                              : path.parent_path());
         // Made private before SQLite sees it, so that its log and index files are private too.
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             throw StorageException("KeyValueStore: cannot open " + path.string());
         ::close(fd);
 
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(path.c_str(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             throw StorageException(SqliteError(db, "cannot open " + path.string()));
         sqlite3_extended_result_codes(db, 1);
@@ -123,7 +125,8 @@ struct KeyValueStore::Impl
                 throw StorageException(SqliteError(db, "cannot read " + path.string()));
             auto mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.Get(), 0));
             if (!mode || std::string(mode) != "wal")
-                throw StorageException("KeyValueStore: the write-ahead log is not available for " + path.string());
+                throw StorageException("KeyValueStore: the write-ahead log is not available for " +
+                                       path.string());
         }
         // In WAL mode FULL syncs the log at every commit: a commit that returned survives a crash.
         Exec(db, "PRAGMA synchronous=FULL");
@@ -159,7 +162,8 @@ struct KeyValueStore::Impl
                 entry.real = sqlite3_column_double(stmt, 2);
                 break;
             case ValueKind::String:
-            case ValueKind::Sealed: {
+            case ValueKind::Sealed:
+            {
                 valid = type == SQLITE_TEXT || type == SQLITE_BLOB;
                 auto data = static_cast<const char*>(sqlite3_column_blob(stmt, 2));
                 entry.bytes.assign(data ? data : "", sqlite3_column_bytes(stmt, 2));
@@ -195,7 +199,8 @@ struct KeyValueStore::Impl
         {
             std::lock_guard lock(mutex);
             if (closed)
-                return Tasks::FromException(std::make_exception_ptr(ObjectDisposedException("KeyValueStore")));
+                return Tasks::FromException(
+                    std::make_exception_ptr(ObjectDisposedException("KeyValueStore")));
             if (!flushOnly)
             {
                 if (value)
@@ -274,10 +279,12 @@ struct KeyValueStore::Impl
                         sqlite3_bind_double(stmt, 3, e.real);
                         break;
                     case ValueKind::String:
-                        sqlite3_bind_text(stmt, 3, e.bytes.data(), static_cast<int>(e.bytes.size()), SQLITE_STATIC);
+                        sqlite3_bind_text(stmt, 3, e.bytes.data(), static_cast<int>(e.bytes.size()),
+                                          SQLITE_STATIC);
                         break;
                     case ValueKind::Sealed:
-                        sqlite3_bind_blob(stmt, 3, e.bytes.data(), static_cast<int>(e.bytes.size()), SQLITE_STATIC);
+                        sqlite3_bind_blob(stmt, 3, e.bytes.data(), static_cast<int>(e.bytes.size()),
+                                          SQLITE_STATIC);
                         break;
                     }
                 }
@@ -301,7 +308,10 @@ KeyValueStore::KeyValueStore(OpenTag, std::unique_ptr<Impl> impl) : _impl(std::m
     _impl->writer = std::thread([impl = _impl.get()] { impl->WriterLoop(); });
 }
 
-KeyValueStore::~KeyValueStore() { Close(); }
+KeyValueStore::~KeyValueStore()
+{
+    Close();
+}
 
 std::shared_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file)
 {
@@ -331,7 +341,10 @@ void KeyValueStore::SetDefault(std::shared_ptr<KeyValueStore> store)
     s_default = std::move(store);
 }
 
-const std::filesystem::path& KeyValueStore::Path() const noexcept { return _impl->path; }
+const std::filesystem::path& KeyValueStore::Path() const noexcept
+{
+    return _impl->path;
+}
 
 bool KeyValueStore::HasKey(const std::string& key) const
 {
@@ -352,7 +365,8 @@ int32_t KeyValueStore::GetInt(const std::string& key, int32_t defaultValue) cons
 {
     std::lock_guard lock(_impl->mutex);
     auto e = _impl->Find(key, ValueKind::Int);
-    if (!e || e->integer < std::numeric_limits<int32_t>::min() || e->integer > std::numeric_limits<int32_t>::max())
+    if (!e || e->integer < std::numeric_limits<int32_t>::min() ||
+        e->integer > std::numeric_limits<int32_t>::max())
         return defaultValue;
     return static_cast<int32_t>(e->integer);
 }
@@ -412,9 +426,15 @@ Task<> KeyValueStore::SetSealed(const std::string& key, std::vector<uint8_t> val
     return _impl->Enqueue(key, std::move(e), false);
 }
 
-Task<> KeyValueStore::DeleteKey(const std::string& key) { return _impl->Enqueue(key, std::nullopt, false); }
+Task<> KeyValueStore::DeleteKey(const std::string& key)
+{
+    return _impl->Enqueue(key, std::nullopt, false);
+}
 
-Task<> KeyValueStore::Flush() { return _impl->Enqueue({}, std::nullopt, true); }
+Task<> KeyValueStore::Flush()
+{
+    return _impl->Enqueue({}, std::nullopt, true);
+}
 
 void KeyValueStore::Close()
 {

@@ -76,19 +76,23 @@ std::optional<std::string> ReadKeyFile(const std::filesystem::path& path)
             return std::nullopt;
         throw StorageException(SystemError("cannot open the key file", path));
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     std::string key(KeySize, '\0');
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(KeySize) &&
               st.st_uid == ::getuid() && ReadWhole(fd, reinterpret_cast<uint8_t*>(key.data()), KeySize);
     if (ok && (st.st_mode & 077) != 0)
     {
         // Someone widened its mode: take it back to the owner alone.
-        Engine::Debug::LogWarning("ProtectedStore: the key file was readable by others; its mode is set to 0600");
+        Engine::Debug::LogWarning(
+            "ProtectedStore: the key file was readable by others; its mode is set to 0600");
         ::fchmod(fd, 0600);
     }
     ::close(fd);
     if (!ok)
-        throw StorageException("ProtectedStore: the key file " + path.string() + " is not a key of this user");
+        throw StorageException("ProtectedStore: the key file " + path.string() +
+                               " is not a key of this user");
     return key;
 }
 
@@ -240,6 +244,9 @@ Task<> ProtectedStore::SetString(const std::string& key, const std::string& valu
     return _store->SetSealed(key, std::move(out));
 }
 
-Task<> ProtectedStore::DeleteKey(const std::string& key) { return _store->DeleteKey(key); }
+Task<> ProtectedStore::DeleteKey(const std::string& key)
+{
+    return _store->DeleteKey(key);
+}
 
 } // namespace Zenvar::Storage
