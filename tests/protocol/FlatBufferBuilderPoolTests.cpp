@@ -157,6 +157,31 @@ TEST(CreateClientContentMethodTest, UnregisteredTableFailsWithNotImplemented)
     EXPECT_THROW(Method::Invoke(builder, request), Zenvar::NotImplementedException);
 }
 
+TEST(CreateClientContentMethodTest, RegisteredTablesAreWrappedInTheirServiceContent)
+{
+    namespace room = fbs::networking::socket::room;
+    namespace iso = fbs::networking::socket::room::iso;
+    using Zenvar::FlatBufferBuilderExtensions::CreateClientContentMethod;
+    {
+        flatbuffers::FlatBufferBuilder builder;
+        const auto leave = room::CreateLeaveCurrentRoomEventDirect(builder, "room-1");
+        builder.Finish(flatbuffers::Offset<room::ClientContent>(
+            CreateClientContentMethod<room::LeaveCurrentRoomEvent>::Invoke(builder, leave).o));
+        const auto* content = flatbuffers::GetRoot<room::ClientContent>(builder.GetBufferPointer());
+        EXPECT_EQ(static_cast<int>(content->Content_type()), 2);
+        EXPECT_NE(content->Content_as_LeaveCurrentRoomEvent(), nullptr);
+    }
+    {
+        flatbuffers::FlatBufferBuilder builder;
+        const auto start = builder.StartTable();
+        const flatbuffers::Offset<iso::GetRoomListRequest> list(builder.EndTable(start));
+        builder.Finish(flatbuffers::Offset<iso::ClientContent>(
+            CreateClientContentMethod<iso::GetRoomListRequest>::Invoke(builder, list).o));
+        const auto* content = flatbuffers::GetRoot<iso::ClientContent>(builder.GetBufferPointer());
+        EXPECT_EQ(static_cast<int>(content->Content_type()), 11);
+    }
+}
+
 // Builders taken and given back from several threads at once are never handed
 // to two holders at the same time.
 TEST(ConcurrencyFlatBufferBuilderPoolTest, NeverHandsOneBuilderToTwoThreads)
