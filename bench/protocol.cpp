@@ -20,7 +20,8 @@ void BuildRequest(benchmark::State& state)
     for (auto _ : state)
     {
         auto builder = FlatBufferBuilderPool::Get();
-        const auto request = networking::socket::user::CreateGetUserProfileRequestDirect(*builder, "5f1e0c2a9b3d4e5f60718293");
+        const auto request =
+            networking::socket::user::CreateGetUserProfileRequestDirect(*builder, "5f1e0c2a9b3d4e5f60718293");
         builder->Finish(networking::socket::user::CreateClientContent(
             *builder, networking::socket::user::AnyClientContent::GetUserProfileRequest, request.Union()));
         const auto content = FlatBufferBuilderPool::ReleaseSizedByteArray(std::move(builder));
@@ -36,18 +37,22 @@ std::vector<uint8_t> ProfileFrame(int outfitSize)
     flatbuffers::FlatBufferBuilder b;
     std::vector<flatbuffers::Offset<clothing::ClothingEntity>> entities;
     for (int i = 0; i < outfitSize; ++i)
-        entities.push_back(clothing::CreateClothingEntityDirect(b, ("clothing-descriptor-" + std::to_string(i)).c_str(), 0,
-                                                                static_cast<int8_t>(i % 3)));
+        entities.push_back(clothing::CreateClothingEntityDirect(
+            b, ("clothing-descriptor-" + std::to_string(i)).c_str(), 0, static_cast<int8_t>(i % 3)));
     const auto outfit = clothing::CreateClothingEntityListDirect(b, &entities);
-    const auto user = user::CreateUserDirect(b, "5f1e0c2a9b3d4e5f60718293", "SomePlayer", outfit, user::Privilege::Normal, -30);
-    const auto room = room::CreateRoomAddressDirect(b, "65a1f0c2d3e4f5a6b7c8d9e0", room::RoomType::Iso, "lobby", "The Lobby");
+    const auto user = user::CreateUserDirect(b, "5f1e0c2a9b3d4e5f60718293", "SomePlayer", outfit,
+                                             user::Privilege::Normal, -30);
+    const auto room = room::CreateRoomAddressDirect(b, "65a1f0c2d3e4f5a6b7c8d9e0", room::RoomType::Iso,
+                                                    "lobby", "The Lobby");
     const auto status = user::CreateUserStatus(b, user, room, true, true);
-    const auto profile = user::CreateProfileDirect(b, status, "Hello there, this is my profile text.", 120, 340, 280);
+    const auto profile =
+        user::CreateProfileDirect(b, status, "Hello there, this is my profile text.", 120, 340, 280);
     const auto response = networking::socket::user::CreateGetUserProfileResponse(b, profile);
     b.Finish(networking::socket::user::CreateServerContent(
         b, networking::socket::user::AnyServerContent::GetUserProfileResponse, response.Union()));
     const std::vector<uint8_t> content(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
-    return Envelope::BuildServerMessage(networking::socket::ServerServiceType::User, content, "65a1f0c2d3e4f5a6b7c8d9e0");
+    return Envelope::BuildServerMessage(networking::socket::ServerServiceType::User, content,
+                                        "65a1f0c2d3e4f5a6b7c8d9e0");
 }
 
 // What the receive pipeline does with one frame: verify the frame, copy its

@@ -84,7 +84,8 @@ void ReadUserContent(const networking::socket::user::ServerContent& content)
     switch (content.Content_type())
     {
     case Tag::GetUserProfileResponse:
-        if (const auto* response = content.Content_as_GetUserProfileResponse(); response && response->Profile())
+        if (const auto* response = content.Content_as_GetUserProfileResponse();
+            response && response->Profile())
         {
             const auto* profile = response->Profile();
             ReadStatus(profile->UserStatus());
@@ -93,7 +94,8 @@ void ReadUserContent(const networking::socket::user::ServerContent& content)
                 Touch(profile->Crew()->Name());
         }
         break;
-    case Tag::GetActivitiesResponseV2: {
+    case Tag::GetActivitiesResponseV2:
+    {
         const auto* response = content.Content_as_GetActivitiesResponseV2();
         if (!response)
             break;
@@ -122,12 +124,14 @@ void ReadUserContent(const networking::socket::user::ServerContent& content)
                 ReadUser(u);
         break;
     case Tag::GetSavedOutfitsResponse:
-        if (const auto* response = content.Content_as_GetSavedOutfitsResponse(); response && response->SavedOutfits())
+        if (const auto* response = content.Content_as_GetSavedOutfitsResponse();
+            response && response->SavedOutfits())
             for (const auto* outfit : *response->SavedOutfits())
                 ReadOutfit(outfit->Outfit());
         break;
     case Tag::GetUserCreationsResponse:
-        if (const auto* response = content.Content_as_GetUserCreationsResponse(); response && response->RoomsContent())
+        if (const auto* response = content.Content_as_GetUserCreationsResponse();
+            response && response->RoomsContent())
             if (const auto* rooms = response->RoomsContent(); rooms->Rooms())
                 for (const auto* room : *rooms->Rooms())
                     ReadUser(room->Owner());
@@ -172,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         using Type = networking::socket::ServerServiceType;
         switch (frame->Type())
         {
-        case Type::Error: {
+        case Type::Error:
+        {
             const auto error = Envelope::ReadPayload<networking::ErrorResponse>(*frame);
             Touch(error->Message());
             if (error->SuspensionError())

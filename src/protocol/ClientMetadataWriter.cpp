@@ -3,8 +3,8 @@
 namespace Zenvar::Protocol
 {
 
-flatbuffers::Offset<fbs::networking::ClientMetadata> AppendClientMetadata(flatbuffers::FlatBufferBuilder& builder,
-                                                                         const ClientDeviceInfo& info)
+flatbuffers::Offset<fbs::networking::ClientMetadata>
+AppendClientMetadata(flatbuffers::FlatBufferBuilder& builder, const ClientDeviceInfo& info)
 {
     // The strings are written in this order; the table refers to them by offset.
     const auto unknown = builder.CreateSharedString("<unknown>");

@@ -10,9 +10,9 @@ namespace Zenvar::Protocol
 // What the device reports for the client metadata of a login or a new account.
 struct ClientDeviceInfo
 {
-    std::string Os;                    // the platform name ("android" on Android)
-    std::string OperatingSystem;       // the operating system's description
-    std::string VendorId;              // the device's vendor id
+    std::string Os;              // the platform name ("android" on Android)
+    std::string OperatingSystem; // the operating system's description
+    std::string VendorId;        // the device's vendor id
     std::string DeviceModel;
     std::string DeviceName;
     std::string ApplicationIdentifier; // the bundle id
@@ -25,7 +25,7 @@ struct ClientDeviceInfo
 // and manufacturer share one "<unknown>" string; the time zone is always "CST"
 // at -6 hours whatever the device's own zone; the vendor id goes a second time
 // into AmplitudeDeviceId. Carrier, mobile codes and Adid stay absent.
-flatbuffers::Offset<fbs::networking::ClientMetadata> AppendClientMetadata(flatbuffers::FlatBufferBuilder& builder,
-                                                                         const ClientDeviceInfo& info);
+flatbuffers::Offset<fbs::networking::ClientMetadata>
+AppendClientMetadata(flatbuffers::FlatBufferBuilder& builder, const ClientDeviceInfo& info);
 
 } // namespace Zenvar::Protocol

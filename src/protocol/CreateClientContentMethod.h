@@ -21,9 +21,11 @@ void EnsureClientContentMethods();
 // that was never set fails with a not-implemented error.
 template <class T> struct CreateClientContentMethod
 {
-    using Function = std::function<flatbuffers::Offset<void>(flatbuffers::FlatBufferBuilder&, flatbuffers::Offset<T>)>;
+    using Function =
+        std::function<flatbuffers::Offset<void>(flatbuffers::FlatBufferBuilder&, flatbuffers::Offset<T>)>;
 
-    static flatbuffers::Offset<void> Invoke(flatbuffers::FlatBufferBuilder& builder, flatbuffers::Offset<T> offset)
+    static flatbuffers::Offset<void> Invoke(flatbuffers::FlatBufferBuilder& builder,
+                                            flatbuffers::Offset<T> offset)
     {
         EnsureClientContentMethods();
         const Function& function = Slot();

@@ -24,7 +24,8 @@ std::vector<uint8_t> BuildClientMessage(ClientServiceType type, std::span<const 
     auto builder = FlatBufferBuilderPool::Get();
     const auto payloadOffset = builder->CreateVector(payload.data(), payload.size());
     const auto idOffset = CreateId(*builder, id);
-    const auto message = fbs::networking::socket::CreateClientMessage(*builder, idOffset, type, payloadOffset);
+    const auto message =
+        fbs::networking::socket::CreateClientMessage(*builder, idOffset, type, payloadOffset);
     builder->Finish(message);
     return FlatBufferBuilderPool::ReleaseSizedByteArray(std::move(builder));
 }
@@ -35,7 +36,8 @@ std::vector<uint8_t> BuildServerMessage(ServerServiceType type, std::span<const 
     auto builder = FlatBufferBuilderPool::Get();
     const auto idOffset = CreateId(*builder, id);
     const auto payloadOffset = builder->CreateVector(payload.data(), payload.size());
-    const auto message = fbs::networking::socket::CreateServerMessage(*builder, idOffset, type, payloadOffset);
+    const auto message =
+        fbs::networking::socket::CreateServerMessage(*builder, idOffset, type, payloadOffset);
     builder->Finish(message);
     return FlatBufferBuilderPool::ReleaseSizedByteArray(std::move(builder));
 }

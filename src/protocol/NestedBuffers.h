@@ -36,6 +36,7 @@ template <class T> std::vector<const T*> ReadDescriptorFile(std::span<const uint
 
 // A copy of the colour tags of a catalogue entry, in order; none when the
 // field is absent, an empty list when the vector is empty.
-std::optional<std::vector<fbs::item::ColorTag>> GetColorTagsArray(const fbs::item::ShopAttributes& attributes);
+std::optional<std::vector<fbs::item::ColorTag>>
+GetColorTagsArray(const fbs::item::ShopAttributes& attributes);
 
 } // namespace Zenvar::Protocol

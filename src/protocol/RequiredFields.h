@@ -17,7 +17,7 @@ inline void CheckRequiredFields(const flatbuffers::FlatBufferBuilder& builder, f
                                 std::initializer_list<flatbuffers::voffset_t> fields)
 {
     const auto* tablePointer = reinterpret_cast<const flatbuffers::Table*>(builder.GetCurrentBufferPointer() +
-                                                                          builder.GetSize() - table);
+                                                                           builder.GetSize() - table);
     for (const auto field : fields)
     {
         if (tablePointer->GetOptionalFieldOffset(field) == 0)

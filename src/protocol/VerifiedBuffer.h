@@ -28,7 +28,8 @@ template <class T> bool Verify(std::span<const uint8_t> bytes)
 template <class T> const T& ReadInPlace(std::span<const uint8_t> bytes)
 {
     if (!Verify<T>(bytes))
-        throw InvalidMessageException(std::string("Received buffer is not a valid ") + T::GetFullyQualifiedName());
+        throw InvalidMessageException(std::string("Received buffer is not a valid ") +
+                                      T::GetFullyQualifiedName());
     return *flatbuffers::GetRoot<T>(bytes.data());
 }
 
@@ -77,7 +78,10 @@ public:
 
 private:
     VerifiedBuffer() = default;
-    static const T* RootOf(const std::vector<uint8_t>& bytes) { return flatbuffers::GetRoot<T>(bytes.data()); }
+    static const T* RootOf(const std::vector<uint8_t>& bytes)
+    {
+        return flatbuffers::GetRoot<T>(bytes.data());
+    }
 
     std::vector<uint8_t> _bytes;
     const T* _root = nullptr;

@@ -42,7 +42,8 @@ TEST(EnvelopeTest, ClientFrameRoundTrip)
 TEST(EnvelopeTest, ServerFrameWithoutIdReadsNoId)
 {
     const auto payload = KeepAlivePayload(nullptr, false, nullptr);
-    const auto frame = Envelope::ReadServerMessage(Envelope::BuildServerMessage(ServerServiceType::DrawRoom, payload, {}));
+    const auto frame =
+        Envelope::ReadServerMessage(Envelope::BuildServerMessage(ServerServiceType::DrawRoom, payload, {}));
     EXPECT_EQ(frame->Id(), nullptr);
     EXPECT_FALSE(Envelope::Id(*frame).has_value());
     EXPECT_EQ(frame->Type(), ServerServiceType::DrawRoom);
@@ -55,7 +56,9 @@ TEST(EnvelopeTest, ServerFrameWithoutTypeReadsAsError)
     builder.Finish(CreateServerMessage(builder, 0, ServerServiceType::Error, payload));
     const auto frame = Envelope::ReadServerMessage(Finished(builder));
     EXPECT_EQ(frame->Type(), ServerServiceType::Error);
-    EXPECT_EQ(flatbuffers::GetRoot<flatbuffers::Table>(frame.Bytes().data())->GetOptionalFieldOffset(ServerMessage::VT_TYPE), 0);
+    EXPECT_EQ(flatbuffers::GetRoot<flatbuffers::Table>(frame.Bytes().data())
+                  ->GetOptionalFieldOffset(ServerMessage::VT_TYPE),
+              0);
 }
 
 TEST(EnvelopeTest, ServiceTypesNumberTheServicesDifferently)
@@ -79,8 +82,8 @@ class DamagedFrameTest : public testing::TestWithParam<DamagedFrame>
 
 TEST_P(DamagedFrameTest, IsRejected)
 {
-    auto frame = Envelope::BuildServerMessage(ServerServiceType::User, KeepAlivePayload("room", true, "instance"),
-                                              "5f1e0c2a9b3d4e5f60718293");
+    auto frame = Envelope::BuildServerMessage(
+        ServerServiceType::User, KeepAlivePayload("room", true, "instance"), "5f1e0c2a9b3d4e5f60718293");
     GetParam().Damage(frame);
     EXPECT_THROW(Envelope::ReadServerMessage(frame), InvalidMessageException);
 }
@@ -101,23 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DamagedFrame{"Empty", [](std::vector<uint8_t>& f) { f.clear(); }},
                     DamagedFrame{"ShorterThanTheRootOffset", [](std::vector<uint8_t>& f) { f.resize(3); }},
                     DamagedFrame{"Truncated", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); }},
-                    DamagedFrame{"RootOffsetBeyondTheEnd",
-                                 [](std::vector<uint8_t>& f) { SetUInt32(f, 0, static_cast<uint32_t>(f.size()) + 8); }},
+                    DamagedFrame{"RootOffsetBeyondTheEnd", [](std::vector<uint8_t>& f)
+                                 { SetUInt32(f, 0, static_cast<uint32_t>(f.size()) + 8); }},
                     DamagedFrame{"VtableOutside",
-                                 [](std::vector<uint8_t>& f) {
+                                 [](std::vector<uint8_t>& f)
+                                 {
                                      const uint32_t root = GetUInt32(f, 0);
                                      SetUInt32(f, root, 0x7fff0000u);
                                  }},
                     DamagedFrame{"PayloadLengthBeyondTheEnd",
-                                 [](std::vector<uint8_t>& f) {
+                                 [](std::vector<uint8_t>& f)
+                                 {
                                      const auto& message = *flatbuffers::GetRoot<ServerMessage>(f.data());
-                                     const size_t at = reinterpret_cast<const uint8_t*>(message.Payload()) - f.data();
+                                     const size_t at =
+                                         reinterpret_cast<const uint8_t*>(message.Payload()) - f.data();
                                      SetUInt32(f, at, 0x10000000u);
                                  }},
                     DamagedFrame{"IdStringWithoutTerminator",
-                                 [](std::vector<uint8_t>& f) {
+                                 [](std::vector<uint8_t>& f)
+                                 {
                                      const auto& message = *flatbuffers::GetRoot<ServerMessage>(f.data());
-                                     const size_t at = reinterpret_cast<const uint8_t*>(message.Id()) - f.data();
+                                     const size_t at =
+                                         reinterpret_cast<const uint8_t*>(message.Id()) - f.data();
                                      f[at + 4 + GetUInt32(f, at)] = 'x';
                                  }}),
     [](const testing::TestParamInfo<DamagedFrame>& info) { return std::string(info.param.Name); });
@@ -125,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EnvelopeTest, PayloadIsVerifiedAsItsOwnRoot)
 {
     const std::vector<uint8_t> garbage{0xff, 0xff, 0xff, 0x7f, 1, 2, 3, 4};
-    const auto frame = Envelope::ReadServerMessage(Envelope::BuildServerMessage(ServerServiceType::Error, garbage, {}));
+    const auto frame =
+        Envelope::ReadServerMessage(Envelope::BuildServerMessage(ServerServiceType::Error, garbage, {}));
     EXPECT_THROW(Envelope::ReadPayload<ErrorResponse>(*frame), InvalidMessageException);
 
     flatbuffers::FlatBufferBuilder builder;
@@ -175,8 +184,8 @@ TEST(EnvelopeTest, ApiVersionOfOneHundredIsTheDefault)
         builder.Finish(fbs::CreateAPIVersion(builder, version));
         const auto read = Zenvar::Protocol::VerifiedBuffer<fbs::APIVersion>::Read(Finished(builder));
         EXPECT_EQ(read->Version(), version);
-        const bool present =
-            flatbuffers::GetRoot<flatbuffers::Table>(read.Bytes().data())->GetOptionalFieldOffset(fbs::APIVersion::VT_VERSION);
+        const bool present = flatbuffers::GetRoot<flatbuffers::Table>(read.Bytes().data())
+                                 ->GetOptionalFieldOffset(fbs::APIVersion::VT_VERSION);
         EXPECT_EQ(present, version != 100) << version;
     }
 }
@@ -185,7 +194,8 @@ TEST(EnvelopeTest, UnionTagNoneCarriesNoValue)
 {
     flatbuffers::FlatBufferBuilder builder;
     builder.Finish(fbs::networking::socket::user::CreateServerContent(builder));
-    const auto content = Zenvar::Protocol::VerifiedBuffer<fbs::networking::socket::user::ServerContent>::Read(Finished(builder));
+    const auto content = Zenvar::Protocol::VerifiedBuffer<fbs::networking::socket::user::ServerContent>::Read(
+        Finished(builder));
     EXPECT_EQ(content->Content_type(), fbs::networking::socket::user::AnyServerContent::NONE);
     EXPECT_EQ(content->Content(), nullptr);
     EXPECT_EQ(content->Content_as_MuteEvent(), nullptr);
@@ -193,8 +203,8 @@ TEST(EnvelopeTest, UnionTagNoneCarriesNoValue)
 
 TEST(ClientMetadataTest, EveryLoginCarriesTheFixedZoneAndOneSharedUnknownString)
 {
-    Zenvar::Protocol::ClientDeviceInfo info{"android", "Android OS 13 / API-33", "vendor-1", "Pixel 7", "My phone",
-                                            "com.example.client", "de", "AT"};
+    Zenvar::Protocol::ClientDeviceInfo info{"android",  "Android OS 13 / API-33", "vendor-1", "Pixel 7",
+                                            "My phone", "com.example.client",     "de",       "AT"};
     auto builder = Zenvar::FlatBufferBuilderPool::Get();
     builder->Finish(Zenvar::Protocol::AppendClientMetadata(*builder, info));
     const auto bytes = Zenvar::FlatBufferBuilderPool::ReleaseSizedByteArray(std::move(builder));

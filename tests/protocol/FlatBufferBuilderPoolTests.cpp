@@ -34,7 +34,8 @@ protected:
             FlatBufferBuilderPool::Release(std::move(builder));
     }
 
-    static std::vector<uint8_t> FinishPose(flatbuffers::FlatBufferBuilder& builder, const std::string& animation)
+    static std::vector<uint8_t> FinishPose(flatbuffers::FlatBufferBuilder& builder,
+                                           const std::string& animation)
     {
         builder.Finish(fbs::user::CreatePoseDirect(builder, animation.c_str(), 0.5f));
         return {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()};
@@ -189,7 +190,8 @@ TEST(ConcurrencyFlatBufferBuilderPoolTest, NeverHandsOneBuilderToTwoThreads)
     std::mutex heldLock;
     std::set<flatbuffers::FlatBufferBuilder*> held;
     std::atomic<int> conflicts{0};
-    auto work = [&](int seed) {
+    auto work = [&](int seed)
+    {
         for (int i = 0; i < 2000; ++i)
         {
             auto builder = FlatBufferBuilderPool::Get();

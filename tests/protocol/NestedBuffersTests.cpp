@@ -77,9 +77,11 @@ TEST(DescriptorFileTest, DamagedElementFailsTheFile)
 {
     auto broken = EmoteDescriptor("wave", "Wave");
     broken[0] = 0xf0; // root offset far outside the element
-    EXPECT_THROW(ReadDescriptorFile<fbs::emote::EmoteDescriptor>(DescriptorFile({EmoteDescriptor("a", "A"), broken})),
+    EXPECT_THROW(
+        ReadDescriptorFile<fbs::emote::EmoteDescriptor>(DescriptorFile({EmoteDescriptor("a", "A"), broken})),
+        InvalidMessageException);
+    EXPECT_THROW(ReadDescriptorFile<fbs::emote::EmoteDescriptor>(std::vector<uint8_t>{1, 2}),
                  InvalidMessageException);
-    EXPECT_THROW(ReadDescriptorFile<fbs::emote::EmoteDescriptor>(std::vector<uint8_t>{1, 2}), InvalidMessageException);
 }
 
 // An element whose nested root points past its own vector into the rest of the
@@ -97,8 +99,8 @@ TEST(UBytesViewTest, LocalDescriptorWrittenAndReadBackThroughTheView)
     std::vector<flatbuffers::Offset<fbs::clothing::SkinAttachment>> front{
         fbs::clothing::CreateSkinAttachmentDirect(*inner, "head", "face", "body/face.svg")};
     const auto shop = fbs::item::CreateShopAttributes(*inner);
-    inner->Finish(fbs::clothing::CreateClothingDescriptorDirect(*inner, "body-face", 0, "Face",
-                                                               fbs::clothing::ClothingType::Body, 0, &front, nullptr, shop));
+    inner->Finish(fbs::clothing::CreateClothingDescriptorDirect(
+        *inner, "body-face", 0, "Face", fbs::clothing::ClothingType::Body, 0, &front, nullptr, shop));
     const auto innerBytes = FlatBufferBuilderPool::ReleaseSizedByteArray(std::move(inner));
 
     auto outer = FlatBufferBuilderPool::Get();
@@ -122,7 +124,8 @@ TEST(UBytesViewTest, UBytesWithoutContentHasNoView)
     Builder b;
     const auto start = b.StartTable();
     b.Finish(flatbuffers::Offset<fbs::misc::UBytes>(b.EndTable(start)));
-    const auto& ubytes = Zenvar::Protocol::ReadInPlace<fbs::misc::UBytes>({b.GetBufferPointer(), b.GetSize()});
+    const auto& ubytes =
+        Zenvar::Protocol::ReadInPlace<fbs::misc::UBytes>({b.GetBufferPointer(), b.GetSize()});
     EXPECT_THROW(Zenvar::Protocol::GetContentByteBuffer(ubytes), InvalidMessageException);
 }
 
@@ -140,7 +143,8 @@ TEST(SessionMetadataTest, NestedBlobsAreCopiedOutAndVerified)
     b.Finish(fbs::networking::socket::system::CreateSessionMetadataEvent(b, nested, garbage, 0, inventory));
     const auto event = VerifiedBuffer<fbs::networking::socket::system::SessionMetadataEvent>::Read(Bytes(b));
 
-    const auto metadata = VerifiedBuffer<fbs::user::UserSessionMetadata>::ReadNested(event->UserSessionMetadata());
+    const auto metadata =
+        VerifiedBuffer<fbs::user::UserSessionMetadata>::ReadNested(event->UserSessionMetadata());
     EXPECT_EQ(metadata->LocalUser()->Username()->str(), "Ann");
     EXPECT_EQ(metadata->UnseenActivities(), 4u);
     EXPECT_THROW(VerifiedBuffer<fbs::user::UserSessionMetadata>::ReadNested(event->InboxSessionMetadata()),
@@ -161,10 +165,11 @@ TEST(MiscRecordTest, NullableIntPresentWithoutValueReadsZero)
     {
         Builder b;
         b.Finish(fbs::misc::CreateNullableInt(b, value));
-        const auto& wrapped = Zenvar::Protocol::ReadInPlace<fbs::misc::NullableInt>({b.GetBufferPointer(), b.GetSize()});
+        const auto& wrapped =
+            Zenvar::Protocol::ReadInPlace<fbs::misc::NullableInt>({b.GetBufferPointer(), b.GetSize()});
         EXPECT_EQ(wrapped.Value(), value);
         EXPECT_EQ(flatbuffers::GetRoot<flatbuffers::Table>(b.GetBufferPointer())
-                      ->GetOptionalFieldOffset(fbs::misc::NullableInt::VT_VALUE) != 0,
+                          ->GetOptionalFieldOffset(fbs::misc::NullableInt::VT_VALUE) != 0,
                   value != 0);
     }
 }
@@ -183,9 +188,10 @@ TEST(AvatarRecordTest, PositionIsTakenByItsTag)
 {
     Builder b;
     const auto anchor = fbs::geometry::CreateAnchorPositionDirect(b, "furniture-1", 3);
-    b.Finish(fbs::character::CreateAvatarDirect(b, "u-1", "Ann", fbs::character::AnyAvatarPosition::geometry_AnchorPosition,
-                                                anchor.Union()));
-    const auto& avatar = Zenvar::Protocol::ReadInPlace<fbs::character::Avatar>({b.GetBufferPointer(), b.GetSize()});
+    b.Finish(fbs::character::CreateAvatarDirect(
+        b, "u-1", "Ann", fbs::character::AnyAvatarPosition::geometry_AnchorPosition, anchor.Union()));
+    const auto& avatar =
+        Zenvar::Protocol::ReadInPlace<fbs::character::Avatar>({b.GetBufferPointer(), b.GetSize()});
     ASSERT_EQ(avatar.Position_type(), fbs::character::AnyAvatarPosition::geometry_AnchorPosition);
     EXPECT_EQ(avatar.Position_as_geometry_AnchorPosition()->AnchorIx(), 3);
     EXPECT_EQ(avatar.Position_as_geometry_Vec3(), nullptr);
@@ -194,14 +200,16 @@ TEST(AvatarRecordTest, PositionIsTakenByItsTag)
     const auto pos = fbs::geometry::CreateVec3(r, 1, 0, 2);
     const auto rot = fbs::geometry::CreateVec3(r, 0, 90, 0);
     const auto room3D = fbs::room3D::CreateRoom3DPos(r, pos, rot);
-    r.Finish(fbs::character::CreateAvatarDirect(r, "u-2", "Bob", fbs::character::AnyAvatarPosition::room3D_Room3DPos,
-                                                room3D.Union()));
-    const auto& turned = Zenvar::Protocol::ReadInPlace<fbs::character::Avatar>({r.GetBufferPointer(), r.GetSize()});
+    r.Finish(fbs::character::CreateAvatarDirect(
+        r, "u-2", "Bob", fbs::character::AnyAvatarPosition::room3D_Room3DPos, room3D.Union()));
+    const auto& turned =
+        Zenvar::Protocol::ReadInPlace<fbs::character::Avatar>({r.GetBufferPointer(), r.GetSize()});
     EXPECT_FLOAT_EQ(turned.Position_as_room3D_Room3DPos()->Rot()->Y(), 90);
 
     Builder n;
     n.Finish(fbs::character::CreateAvatarDirect(n, "u-3"));
-    const auto& origin = Zenvar::Protocol::ReadInPlace<fbs::character::Avatar>({n.GetBufferPointer(), n.GetSize()});
+    const auto& origin =
+        Zenvar::Protocol::ReadInPlace<fbs::character::Avatar>({n.GetBufferPointer(), n.GetSize()});
     EXPECT_EQ(origin.Position_type(), fbs::character::AnyAvatarPosition::NONE);
     EXPECT_EQ(origin.Position(), nullptr);
 }

@@ -41,7 +41,8 @@ public:
     void OnMessage(FlatBufferClient& client, const ClientMessage& message) override
     {
         auto id = Envelope::Id(message);
-        Messages.push_back({client.UserId(), message.Type(), id ? std::optional<std::string>(*id) : std::nullopt});
+        Messages.push_back(
+            {client.UserId(), message.Type(), id ? std::optional<std::string>(*id) : std::nullopt});
     }
 
     std::vector<Received> Messages;
@@ -56,7 +57,10 @@ public:
 
 protected:
     void OnConnect(FlatBufferClient& client) override { Events.push_back("connect " + client.UserId()); }
-    void OnDisconnect(FlatBufferClient& client) override { Events.push_back("disconnect " + client.UserId()); }
+    void OnDisconnect(FlatBufferClient& client) override
+    {
+        Events.push_back("disconnect " + client.UserId());
+    }
 };
 
 std::vector<uint8_t> Finished(flatbuffers::FlatBufferBuilder& builder)
@@ -76,7 +80,8 @@ std::vector<uint8_t> UserFrame(const char* id)
 {
     flatbuffers::FlatBufferBuilder builder;
     const auto request = user::CreateGetUserProfileRequestDirect(builder, nullptr, "someone");
-    builder.Finish(user::CreateClientContent(builder, user::AnyClientContent::GetUserProfileRequest, request.Union()));
+    builder.Finish(
+        user::CreateClientContent(builder, user::AnyClientContent::GetUserProfileRequest, request.Union()));
     return Envelope::BuildClientMessage(ClientServiceType::User, Finished(builder), id);
 }
 
@@ -198,8 +203,8 @@ TEST_F(NetworkServerTest, KeepsClientsInConnectionOrderAndCallsTheHooks)
     ASSERT_EQ(clients.size(), 2u);
     EXPECT_EQ(clients[0], client);
     EXPECT_EQ(clients[1], third);
-    EXPECT_EQ(server.Events,
-              (std::vector<std::string>{"connect user-1", "connect user-2", "connect user-3", "disconnect user-2"}));
+    EXPECT_EQ(server.Events, (std::vector<std::string>{"connect user-1", "connect user-2", "connect user-3",
+                                                       "disconnect user-2"}));
 }
 
 TEST_F(NetworkServerTest, UseReplacesTheEarlierServiceOfAType)
@@ -220,8 +225,9 @@ TEST_F(NetworkServerTest, DamagedFramesAreRejectedBeforeAnyoneSeesThem)
     EXPECT_THROW(connection->Receive(frame), Zenvar::Protocol::InvalidMessageException);
 
     const std::vector<uint8_t> notAKeepAlive{0xff, 0xff, 0xff, 0x7f};
-    EXPECT_THROW(connection->Receive(Envelope::BuildClientMessage(ClientServiceType::KeepAlive, notAKeepAlive, "X")),
-                 Zenvar::Protocol::InvalidMessageException);
+    EXPECT_THROW(
+        connection->Receive(Envelope::BuildClientMessage(ClientServiceType::KeepAlive, notAKeepAlive, "X")),
+        Zenvar::Protocol::InvalidMessageException);
     EXPECT_TRUE(userService->Messages.empty());
     EXPECT_TRUE(keepAliveService->Messages.empty());
     EXPECT_TRUE(connection->Sent.empty());
@@ -256,14 +262,16 @@ TEST(ConcurrencyNetworkConnectionTest, HandlersChangeSafelyWhileFramesArrive)
     std::atomic<bool> done{false};
     std::vector<std::thread> changers;
     for (int t = 0; t < 3; ++t)
-        changers.emplace_back([&] {
-            while (!done)
+        changers.emplace_back(
+            [&]
             {
-                NetworkConnection::MessageHandler passing([](const ClientMessage&) {});
-                connection.AddMessageReceived(passing);
-                connection.RemoveMessageReceived(passing);
-            }
-        });
+                while (!done)
+                {
+                    NetworkConnection::MessageHandler passing([](const ClientMessage&) {});
+                    connection.AddMessageReceived(passing);
+                    connection.RemoveMessageReceived(passing);
+                }
+            });
     for (int i = 0; i < 2000; ++i)
         connection.Receive(frame);
     done = true;

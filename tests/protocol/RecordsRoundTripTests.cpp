@@ -16,7 +16,8 @@ using Zenvar::Protocol::VerifiedBuffer;
 template <class T> VerifiedBuffer<T> Finish(Builder& builder, flatbuffers::Offset<T> root)
 {
     builder.Finish(root);
-    return VerifiedBuffer<T>::Read({builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()});
+    return VerifiedBuffer<T>::Read(
+        {builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize()});
 }
 
 bool HasSlot(const void* table, int slot)
@@ -35,7 +36,8 @@ int PresentSlots(const void* table, int slots)
 
 flatbuffers::Offset<fbs::networking::ClientMetadata> Metadata(Builder& b)
 {
-    return Zenvar::Protocol::AppendClientMetadata(b, {"android", "os", "vendor", "model", "name", "app", "en", "US"});
+    return Zenvar::Protocol::AppendClientMetadata(
+        b, {"android", "os", "vendor", "model", "name", "app", "en", "US"});
 }
 
 flatbuffers::Offset<fbs::clothing::ClothingEntityList> Outfit(Builder& b)
@@ -56,13 +58,17 @@ TEST(HttpBodyRoundTrip, LoginRequestOfEveryKind)
         std::function<void(const LoginRequest&)> Check;
     };
     const std::vector<Kind> kinds{
-        {AnyLoginType::LoginPassword, [](Builder& b) { return CreateLoginPasswordDirect(b, "ann", "pw").Union(); },
-         [](const LoginRequest& r) {
+        {AnyLoginType::LoginPassword,
+         [](Builder& b) { return CreateLoginPasswordDirect(b, "ann", "pw").Union(); },
+         [](const LoginRequest& r)
+         {
              EXPECT_EQ(r.Content_as_LoginPassword()->Username()->str(), "ann");
              EXPECT_EQ(r.Content_as_LoginPassword()->Password()->str(), "pw");
          }},
-        {AnyLoginType::LoginDeviceId, [](Builder& b) { return CreateLoginDeviceIdDirect(b, "v", "d", "u").Union(); },
-         [](const LoginRequest& r) {
+        {AnyLoginType::LoginDeviceId,
+         [](Builder& b) { return CreateLoginDeviceIdDirect(b, "v", "d", "u").Union(); },
+         [](const LoginRequest& r)
+         {
              EXPECT_EQ(r.Content_as_LoginDeviceId()->VendorId()->str(), "v");
              EXPECT_EQ(r.Content_as_LoginDeviceId()->DeviceId()->str(), "d");
              EXPECT_EQ(r.Content_as_LoginDeviceId()->UserId()->str(), "u");
@@ -80,7 +86,8 @@ TEST(HttpBodyRoundTrip, LoginRequestOfEveryKind)
         Builder b;
         const auto credentials = kind.Build(b);
         const auto login = CreateLoginRequest(b, kind.Type, credentials, Metadata(b));
-        const auto body = Finish(b, CreateHTTPRequestDirect(b, HTTPRequestContent::LoginRequest, login.Union(), "1.2.3"));
+        const auto body =
+            Finish(b, CreateHTTPRequestDirect(b, HTTPRequestContent::LoginRequest, login.Union(), "1.2.3"));
         EXPECT_EQ(body->Version()->str(), "1.2.3");
         EXPECT_EQ(body->SessionToken(), nullptr); // no login yet: no token field
         ASSERT_EQ(body->Content_type(), HTTPRequestContent::LoginRequest);
@@ -94,11 +101,11 @@ TEST(HttpBodyRoundTrip, LoginRequestOfEveryKind)
 TEST(HttpBodyRoundTrip, CreateUserRequestCarriesNoRegistrationContent)
 {
     Builder b;
-    const auto request = CreateCreateUserRequestDirect(b, "Ann", "0123456789abcdef01234567", Outfit(b), Metadata(b),
-                                                       fbs::user::AnyRegistrationType::NONE, 0, fbs::user::Gender::Female,
-                                                       StarterRoomType::Nature, "en", "2000-01-31");
-    const auto body = Finish(
-        b, CreateHTTPRequestDirect(b, HTTPRequestContent::CreateUserRequest, request.Union(), "1.0", "token"));
+    const auto request = CreateCreateUserRequestDirect(
+        b, "Ann", "0123456789abcdef01234567", Outfit(b), Metadata(b), fbs::user::AnyRegistrationType::NONE, 0,
+        fbs::user::Gender::Female, StarterRoomType::Nature, "en", "2000-01-31");
+    const auto body = Finish(b, CreateHTTPRequestDirect(b, HTTPRequestContent::CreateUserRequest,
+                                                        request.Union(), "1.0", "token"));
     const auto* r = body->Content_as_CreateUserRequest();
     EXPECT_EQ(body->SessionToken()->str(), "token");
     EXPECT_EQ(r->Username()->str(), "Ann");
@@ -113,21 +120,31 @@ TEST(HttpBodyRoundTrip, CreateUserRequestCarriesNoRegistrationContent)
 
 TEST(HttpBodyRoundTrip, AccountRequests)
 {
-    const std::vector<HTTPRequestContent> tags{HTTPRequestContent::GetLocalUsersRequest,
-                                               HTTPRequestContent::CheckUsernameRequest, HTTPRequestContent::LogoutRequest,
-                                               HTTPRequestContent::ResetPasswordRequest,
-                                               HTTPRequestContent::SuggestAvailableUsernameRequest};
+    const std::vector<HTTPRequestContent> tags{
+        HTTPRequestContent::GetLocalUsersRequest, HTTPRequestContent::CheckUsernameRequest,
+        HTTPRequestContent::LogoutRequest, HTTPRequestContent::ResetPasswordRequest,
+        HTTPRequestContent::SuggestAvailableUsernameRequest};
     for (size_t i = 0; i < tags.size(); ++i)
     {
         Builder body;
         flatbuffers::Offset<void> content;
         switch (tags[i])
         {
-        case HTTPRequestContent::GetLocalUsersRequest: content = CreateGetLocalUsersRequestDirect(body, "v", "d", 2).Union(); break;
-        case HTTPRequestContent::CheckUsernameRequest: content = CreateCheckUsernameRequestDirect(body, "Ann").Union(); break;
-        case HTTPRequestContent::LogoutRequest: content = CreateLogoutRequestDirect(body, "u", "device").Union(); break;
-        case HTTPRequestContent::ResetPasswordRequest: content = CreateResetPasswordRequestDirect(body, "Ann").Union(); break;
-        default: content = CreateSuggestAvailableUsernameRequestDirect(body, "An").Union(); break;
+        case HTTPRequestContent::GetLocalUsersRequest:
+            content = CreateGetLocalUsersRequestDirect(body, "v", "d", 2).Union();
+            break;
+        case HTTPRequestContent::CheckUsernameRequest:
+            content = CreateCheckUsernameRequestDirect(body, "Ann").Union();
+            break;
+        case HTTPRequestContent::LogoutRequest:
+            content = CreateLogoutRequestDirect(body, "u", "device").Union();
+            break;
+        case HTTPRequestContent::ResetPasswordRequest:
+            content = CreateResetPasswordRequestDirect(body, "Ann").Union();
+            break;
+        default:
+            content = CreateSuggestAvailableUsernameRequestDirect(body, "An").Union();
+            break;
         }
         const auto read = Finish(body, CreateHTTPRequestDirect(body, tags[i], content, "1.0"));
         ASSERT_EQ(read->Content_type(), tags[i]);
@@ -146,7 +163,9 @@ TEST(HttpBodyRoundTrip, AccountRequests)
         case HTTPRequestContent::ResetPasswordRequest:
             EXPECT_EQ(read->Content_as_ResetPasswordRequest()->Username()->str(), "Ann");
             break;
-        default: EXPECT_EQ(read->Content_as_SuggestAvailableUsernameRequest()->Seed()->str(), "An"); break;
+        default:
+            EXPECT_EQ(read->Content_as_SuggestAvailableUsernameRequest()->Seed()->str(), "An");
+            break;
         }
     }
 }
@@ -154,8 +173,10 @@ TEST(HttpBodyRoundTrip, AccountRequests)
 TEST(HttpReplyTest, ErrorReplyIsMemberOneOfTheReplyUnion)
 {
     Builder b;
-    const auto error = fbs::networking::CreateErrorResponseDirect(b, "bad password", false, false, false, false, true);
-    const auto reply = Finish(b, CreateHTTPResponse(b, HTTPResponseContent::networking_ErrorResponse, error.Union()));
+    const auto error =
+        fbs::networking::CreateErrorResponseDirect(b, "bad password", false, false, false, false, true);
+    const auto reply =
+        Finish(b, CreateHTTPResponse(b, HTTPResponseContent::networking_ErrorResponse, error.Union()));
     EXPECT_EQ(static_cast<int>(reply->Content_type()), 1);
     EXPECT_TRUE(reply->Content_as_networking_ErrorResponse()->PinAuthRequired());
     EXPECT_EQ(reply->Content_as_LoginResponse(), nullptr);
@@ -164,13 +185,15 @@ TEST(HttpReplyTest, ErrorReplyIsMemberOneOfTheReplyUnion)
 TEST(UserRecordRoundTrip, SettingsPosesAndRegistrations)
 {
     Builder b;
-    const auto setting = Finish(b, fbs::user::CreateSettingDirect(b, "id", fbs::user::SettingType::Bool, "Label", "false"));
+    const auto setting =
+        Finish(b, fbs::user::CreateSettingDirect(b, "id", fbs::user::SettingType::Bool, "Label", "false"));
     EXPECT_EQ(setting->Identifier()->str(), "id");
     EXPECT_EQ(setting->Value()->str(), "false");
     EXPECT_FALSE(HasSlot(&setting.Root(), 1)); // Bool is the default
 
     Builder p;
-    const auto pose = Finish(p, fbs::user::CreatePoseDirect(p, "idle", 1.5f, fbs::geometry::IsoDirection::FrontLeft));
+    const auto pose =
+        Finish(p, fbs::user::CreatePoseDirect(p, "idle", 1.5f, fbs::geometry::IsoDirection::FrontLeft));
     EXPECT_EQ(pose->AnimationId()->str(), "idle");
     EXPECT_FLOAT_EQ(pose->FrameTime(), 1.5f);
     EXPECT_EQ(pose->FaceDirection(), fbs::geometry::IsoDirection::FrontLeft);
@@ -236,10 +259,11 @@ TEST(ItemRecordTest, ColorTagsArray)
         std::optional<std::vector<int8_t>> Tags;
         std::optional<std::vector<fbs::item::ColorTag>> Expected;
     };
-    const std::vector<Case> cases{{std::nullopt, std::nullopt},
-                                  {std::vector<int8_t>{}, std::vector<fbs::item::ColorTag>{}},
-                                  {std::vector<int8_t>{4, 9},
-                                   std::vector<fbs::item::ColorTag>{fbs::item::ColorTag::Blue, fbs::item::ColorTag::White}}};
+    const std::vector<Case> cases{
+        {std::nullopt, std::nullopt},
+        {std::vector<int8_t>{}, std::vector<fbs::item::ColorTag>{}},
+        {std::vector<int8_t>{4, 9},
+         std::vector<fbs::item::ColorTag>{fbs::item::ColorTag::Blue, fbs::item::ColorTag::White}}};
     for (const auto& c : cases)
     {
         Builder b;
@@ -276,8 +300,9 @@ TEST(ClothingRecordTest, DescriptorWithAttachmentsRoundTrips)
     std::vector<flatbuffers::Offset<fbs::clothing::SkinAttachment>> back{
         fbs::clothing::CreateSkinAttachmentDirect(b, "torso", "shirt", "shirt/back.svg", "shirt-back")};
     const auto shop = fbs::item::CreateShopAttributes(b); // local descriptors: not for sale
-    const auto descriptor = Finish(b, fbs::clothing::CreateClothingDescriptorDirect(
-                                          b, "shirt-1", 0, "Shirt", fbs::clothing::ClothingType::Shirt, 0, &front, &back, shop));
+    const auto descriptor =
+        Finish(b, fbs::clothing::CreateClothingDescriptorDirect(
+                      b, "shirt-1", 0, "Shirt", fbs::clothing::ClothingType::Shirt, 0, &front, &back, shop));
     EXPECT_EQ(descriptor->Id()->str(), "shirt-1");
     EXPECT_EQ(descriptor->Type(), fbs::clothing::ClothingType::Shirt);
     EXPECT_EQ(descriptor->FrontSkinAttachments()->Get(0)->AttachmentName(), nullptr);
@@ -300,8 +325,9 @@ TEST(PetRecordTest, BuiltPetEntityCarriesTagOneAndAnEmptyBehaviourAndNoSlot5)
     Builder b;
     const auto behavior = fbs::pet::CreateFollowOwnerBehavior(b);
     const auto info = fbs::pet::CreatePetInfoDirect(b, "stack", "Rex", Outfit(b));
-    const auto pet = Finish(b, fbs::pet::CreatePetEntityDirect(b, "dog", fbs::pet::AnyBehavior::FollowOwnerBehavior,
-                                                               behavior.Union(), 0, true, 0, 0, info));
+    const auto pet =
+        Finish(b, fbs::pet::CreatePetEntityDirect(b, "dog", fbs::pet::AnyBehavior::FollowOwnerBehavior,
+                                                  behavior.Union(), 0, true, 0, 0, info));
     EXPECT_EQ(static_cast<int>(pet->Behavior_type()), 1);
     ASSERT_NE(pet->Behavior_as_FollowOwnerBehavior(), nullptr);
     EXPECT_EQ(PresentSlots(pet->Behavior_as_FollowOwnerBehavior(), 4), 0);
@@ -314,7 +340,8 @@ TEST(PetRecordTest, BuiltPetEntityCarriesTagOneAndAnEmptyBehaviourAndNoSlot5)
 TEST(GeometryRecordTest, RenderStateFacingFrontRightCarriesOnlyTheState)
 {
     Builder b;
-    const auto state = Finish(b, fbs::entity::CreateRenderStateDirect(b, "default", fbs::geometry::IsoDirection::FrontRight));
+    const auto state = Finish(
+        b, fbs::entity::CreateRenderStateDirect(b, "default", fbs::geometry::IsoDirection::FrontRight));
     EXPECT_EQ(PresentSlots(&state.Root(), 2), 1);
     EXPECT_EQ(state->State()->str(), "default");
 }

@@ -35,11 +35,13 @@ TEST_P(RequiredFieldTest, EndingTheTableFailsNamingTheVtableOffset)
     }
     catch (const Zenvar::InvalidOperationException& e)
     {
-        EXPECT_STREQ(e.what(), ("FlatBuffers: field " + std::to_string(GetParam().Offset) + " must be set").c_str());
+        EXPECT_STREQ(e.what(),
+                     ("FlatBuffers: field " + std::to_string(GetParam().Offset) + " must be set").c_str());
     }
 }
 
-fbs::networking::ClientMetadataBuilder MetadataWithoutLocale(Builder& b, flatbuffers::Offset<flatbuffers::String> s)
+fbs::networking::ClientMetadataBuilder MetadataWithoutLocale(Builder& b,
+                                                             flatbuffers::Offset<flatbuffers::String> s)
 {
     fbs::networking::ClientMetadataBuilder m(b);
     m.add_Os(s);
@@ -57,33 +59,39 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, RequiredFieldTest,
     testing::Values(
         MissingField{"ClientMetadataWithoutLocale",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          auto s = b.CreateString("x");
                          MetadataWithoutLocale(b, s).Finish();
                      },
                      20},
         MissingField{"ClientMetadataWithoutOs",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          auto s = b.CreateString("x");
                          fbs::networking::ClientMetadataBuilder m(b);
                          m.add_Locale(s);
                          m.Finish();
                      },
                      4},
-        MissingField{"ErrorResponseWithoutMessage", [](Builder& b) { fbs::networking::CreateErrorResponse(b, 0, true); }, 4},
+        MissingField{"ErrorResponseWithoutMessage",
+                     [](Builder& b) { fbs::networking::CreateErrorResponse(b, 0, true); }, 4},
         MissingField{"ClientMessageWithoutPayload",
                      [](Builder& b) { fbs::networking::socket::CreateClientMessageDirect(b, "id"); }, 8},
         MissingField{"HttpRequestWithoutVersion",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          auto content = fbs::networking::http::CreateCheckUsernameRequestDirect(b, "name");
                          fbs::networking::http::CreateHTTPRequest(
-                             b, fbs::networking::http::HTTPRequestContent::CheckUsernameRequest, content.Union());
+                             b, fbs::networking::http::HTTPRequestContent::CheckUsernameRequest,
+                             content.Union());
                      },
                      8},
         MissingField{"HttpRequestWithoutContent",
                      [](Builder& b) { fbs::networking::http::CreateHTTPRequestDirect(b, {}, 0, "1.0"); }, 6},
         MissingField{"LoginRequestWithoutMetadata",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          auto login = fbs::networking::http::CreateLoginPasswordDirect(b, "u", "p");
                          fbs::networking::http::CreateLoginRequest(
                              b, fbs::networking::http::AnyLoginType::LoginPassword, login.Union());
@@ -94,34 +102,43 @@ INSTANTIATE_TEST_SUITE_P(
         MissingField{"LoginDeviceIdWithoutUserId",
                      [](Builder& b) { fbs::networking::http::CreateLoginDeviceIdDirect(b, "v", "d"); }, 8},
         MissingField{"CreateUserRequestWithoutOutfit",
-                     [](Builder& b) { fbs::networking::http::CreateCreateUserRequestDirect(b, "name", "signature"); },
+                     [](Builder& b)
+                     { fbs::networking::http::CreateCreateUserRequestDirect(b, "name", "signature"); },
                      8},
         MissingField{"PoseWithoutAnimationId", [](Builder& b) { fbs::user::CreatePose(b, 0, 1.0f); }, 4},
         MissingField{"SettingWithoutValue",
-                     [](Builder& b) { fbs::user::CreateSettingDirect(b, "id", fbs::user::SettingType::Bool, "label"); },
+                     [](Builder& b)
+                     { fbs::user::CreateSettingDirect(b, "id", fbs::user::SettingType::Bool, "label"); },
                      10},
         MissingField{"NotificationSettingWithoutIdentifier",
                      [](Builder& b) {
-                         fbs::user::CreateNotificationSetting(b, 0, fbs::user::NotificationSource::FromFriends);
+                         fbs::user::CreateNotificationSetting(b, 0,
+                                                              fbs::user::NotificationSource::FromFriends);
                      },
                      4},
-        MissingField{"RegistrationGoogleWithoutToken", [](Builder& b) { fbs::user::CreateRegistrationGoogle(b); }, 4},
+        MissingField{"RegistrationGoogleWithoutToken",
+                     [](Builder& b) { fbs::user::CreateRegistrationGoogle(b); }, 4},
         MissingField{"GetMiniProfileRequestWithoutUserId",
                      [](Builder& b) { fbs::networking::socket::user::CreateGetMiniProfileRequest(b); }, 4},
         MissingField{"ChangeUsernameRequestWithoutPrice",
-                     [](Builder& b) { fbs::networking::socket::user::CreateChangeUsernameRequestDirect(b, "new"); }, 6},
+                     [](Builder& b)
+                     { fbs::networking::socket::user::CreateChangeUsernameRequestDirect(b, "new"); },
+                     6},
         MissingField{"AddRegistrationRequestWithoutContent",
                      [](Builder& b) { fbs::networking::socket::user::CreateAddRegistrationRequest(b); }, 6},
         MissingField{"SetSettingsRequestWithoutNotificationSettings",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          std::vector<flatbuffers::Offset<fbs::user::Setting>> none;
                          fbs::networking::socket::user::CreateSetSettingsRequestDirect(b, &none);
                      },
                      6},
         MissingField{"AuthPinRequestWithoutPin",
                      [](Builder& b) { fbs::networking::socket::user::pin::CreateAuthPinRequest(b); }, 4},
-        MissingField{"NfiItemMetadataWithoutStackId", [](Builder& b) { fbs::item::CreateNFIItemMetadata(b, 0, 3); }, 4},
-        MissingField{"ItemColorPaletteWithoutColors", [](Builder& b) { fbs::item::CreateItemColorPalette(b); }, 4},
+        MissingField{"NfiItemMetadataWithoutStackId",
+                     [](Builder& b) { fbs::item::CreateNFIItemMetadata(b, 0, 3); }, 4},
+        MissingField{"ItemColorPaletteWithoutColors",
+                     [](Builder& b) { fbs::item::CreateItemColorPalette(b); }, 4},
         MissingField{"ClothingEntityListWithoutEntities",
                      [](Builder& b) { fbs::clothing::CreateClothingEntityList(b); }, 4},
         MissingField{"ClothingDescriptorWithoutShopAttributes",
@@ -130,29 +147,36 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Builder& b) { fbs::clothing::CreateSkinAttachmentDirect(b, "bone", "slot"); }, 8},
         MissingField{"PetEntityWithoutBehavior",
                      [](Builder& b) { fbs::pet::CreatePetEntityDirect(b, "pet"); }, 8},
-        MissingField{"PetInfoWithoutOutfit", [](Builder& b) { fbs::pet::CreatePetInfoDirect(b, "stack", "Rex"); }, 8},
+        MissingField{"PetInfoWithoutOutfit",
+                     [](Builder& b) { fbs::pet::CreatePetInfoDirect(b, "stack", "Rex"); }, 8},
         MissingField{"RectWithoutSize",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          auto origin = fbs::geometry::CreateVec2(b, 1, 2);
                          fbs::geometry::CreateRect(b, origin);
                      },
                      6},
         MissingField{"RenderStateWithoutState",
-                     [](Builder& b) { fbs::entity::CreateRenderState(b, 0, fbs::geometry::IsoDirection::BackLeft); }, 4},
+                     [](Builder& b)
+                     { fbs::entity::CreateRenderState(b, 0, fbs::geometry::IsoDirection::BackLeft); },
+                     4},
         MissingField{"UBytesWithoutContent", [](Builder& b) { fbs::misc::CreateUBytes(b); }, 4},
         MissingField{"RoomInfoWithoutContentLanguage",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          auto address = fbs::room::CreateRoomAddressDirect(b, "room");
                          fbs::room::CreateRoomInfoDirect(b, "Room", address);
                      },
                      32},
         MissingField{"Room3DPosWithoutRot",
-                     [](Builder& b) {
+                     [](Builder& b)
+                     {
                          auto pos = fbs::geometry::CreateVec3(b, 1, 2, 3);
                          fbs::room3D::CreateRoom3DPos(b, pos);
                      },
                      6},
-        MissingField{"IndicatorWithoutContent", [](Builder& b) { fbs::room::indicator::CreateIndicator(b); }, 6}),
+        MissingField{"IndicatorWithoutContent", [](Builder& b) { fbs::room::indicator::CreateIndicator(b); },
+                     6}),
     [](const testing::TestParamInfo<MissingField>& info) { return std::string(info.param.Name); });
 
 TEST(RequiredFieldTest, OptionalFieldsMayStayAbsent)
@@ -182,7 +206,8 @@ TEST(RequiredFieldTest, ReaderOfAFrameWithoutARequiredFieldGetsNull)
     const auto errorStart = e.StartTable();
     e.AddElement<uint8_t>(fbs::networking::ErrorResponse::VT_LOGOUT, 1, 0);
     e.Finish(flatbuffers::Offset<fbs::networking::ErrorResponse>(e.EndTable(errorStart)));
-    const auto& error = Zenvar::Protocol::ReadInPlace<fbs::networking::ErrorResponse>({e.GetBufferPointer(), e.GetSize()});
+    const auto& error =
+        Zenvar::Protocol::ReadInPlace<fbs::networking::ErrorResponse>({e.GetBufferPointer(), e.GetSize()});
     EXPECT_EQ(error.Message(), nullptr);
     EXPECT_TRUE(error.Logout());
 }

@@ -62,7 +62,8 @@ public:
         std::string tableName;
         bool inTable = false;
         std::map<int, std::string> listed;
-        auto finishTable = [&] {
+        auto finishTable = [&]
+        {
             if (table)
                 CheckUnlisted(*table, tableName, listed);
             table = nullptr;
@@ -207,7 +208,8 @@ private:
                 Error(where + "not the union " + unionName);
             const auto* tag = FieldAt(table, slot - 1);
             listed[slot - 1] = name + "_type";
-            if (!tag || tag->type()->base_type() != reflection::UType || EnumName(tag->type()->index()) != unionName ||
+            if (!tag || tag->type()->base_type() != reflection::UType ||
+                EnumName(tag->type()->index()) != unionName ||
                 Normalized(tag->name()->str()) != Normalized(name + "Type"))
                 Error(where + "no tag of " + unionName + " in the slot below");
         }
@@ -215,7 +217,8 @@ private:
         {
             if (type->base_type() != reflection::Vector)
                 Error(where + "not a vector");
-            else if (auto mismatch = TypeMismatch(kind.substr(1, kind.size() - 2), type->element(), type->index());
+            else if (auto mismatch =
+                         TypeMismatch(kind.substr(1, kind.size() - 2), type->element(), type->index());
                      !mismatch.empty())
                 Error(where + "element " + mismatch);
         }
@@ -246,7 +249,9 @@ private:
         {
             long long expectedValue = 0;
             if (defaultValue)
-                expectedValue = *defaultValue == "true" ? 1 : *defaultValue == "false" ? 0 : std::atoll(defaultValue->c_str());
+                expectedValue = *defaultValue == "true"    ? 1
+                                : *defaultValue == "false" ? 0
+                                                           : std::atoll(defaultValue->c_str());
             if (field->default_integer() != expectedValue)
                 Error(where + "default " + std::to_string(field->default_integer()));
         }

@@ -931,14 +931,13 @@ TEST_P(SchemaCoreTest, MatchesTheExpectedSlotsTypesDefaultsAndMembers)
     EXPECT_TRUE(errors.empty()) << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Core, SchemaCoreTest,
-                         testing::Values(SchemaPart{"Envelope", kEnvelopeSchema},
-                                         SchemaPart{"Http", kHttpSchema},
-                                         SchemaPart{"UserRecords", kUserRecordsSchema},
-                                         SchemaPart{"UserService", kUserServiceSchema},
-                                         SchemaPart{"Records", kRecordsSchema},
-                                         SchemaPart{"CarriedRecords", kCarriedRecordsSchema}),
-                         [](const testing::TestParamInfo<SchemaPart>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Core, SchemaCoreTest,
+    testing::Values(SchemaPart{"Envelope", kEnvelopeSchema}, SchemaPart{"Http", kHttpSchema},
+                    SchemaPart{"UserRecords", kUserRecordsSchema},
+                    SchemaPart{"UserService", kUserServiceSchema}, SchemaPart{"Records", kRecordsSchema},
+                    SchemaPart{"CarriedRecords", kCarriedRecordsSchema}),
+    [](const testing::TestParamInfo<SchemaPart>& info) { return std::string(info.param.Name); });
 
 // The checker itself must notice each kind of difference.
 struct Mismatch
@@ -963,15 +962,33 @@ TEST_P(SchemaCheckerTest, ReportsTheDifference)
 INSTANTIATE_TEST_SUITE_P(
     Faults, SchemaCheckerTest,
     testing::Values(
-        Mismatch{"WrongSlotType", "table fbs.user.Pose\n  0 AnimationId string required\n  1 FrameTime int\n  2 FaceDirection fbs.geometry.IsoDirection", "type is not int"},
+        Mismatch{"WrongSlotType",
+                 "table fbs.user.Pose\n  0 AnimationId string required\n  1 FrameTime int\n  2 FaceDirection "
+                 "fbs.geometry.IsoDirection",
+                 "type is not int"},
         Mismatch{"WrongDefault", "table fbs.APIVersion\n  0 Version uint = 101", "default 100"},
-        Mismatch{"MissingRequired", "table fbs.user.Pose\n  0 AnimationId string\n  1 FrameTime float\n  2 FaceDirection fbs.geometry.IsoDirection", "marked required"},
-        Mismatch{"UnlistedSlot", "table fbs.user.Pose\n  0 AnimationId string required\n  1 FrameTime float", "not expected"},
-        Mismatch{"GapNotKept", "table fbs.user.User\n  0 Id string\n  1 Username string\n  2 Outfit fbs.clothing.ClothingEntityList\n  3 Privilege fbs.user.Privilege\n  4 LastActiveIn int\n  5 HideOnlineStatus bool\n  6 Gender fbs.user.Gender\n  7 Badge fbs.user.UserBadge\n  8 Pet fbs.pet.PetEntity", "named"},
+        Mismatch{"MissingRequired",
+                 "table fbs.user.Pose\n  0 AnimationId string\n  1 FrameTime float\n  2 FaceDirection "
+                 "fbs.geometry.IsoDirection",
+                 "marked required"},
+        Mismatch{"UnlistedSlot", "table fbs.user.Pose\n  0 AnimationId string required\n  1 FrameTime float",
+                 "not expected"},
+        Mismatch{"GapNotKept",
+                 "table fbs.user.User\n  0 Id string\n  1 Username string\n  2 Outfit "
+                 "fbs.clothing.ClothingEntityList\n  3 Privilege fbs.user.Privilege\n  4 LastActiveIn int\n  "
+                 "5 HideOnlineStatus bool\n  6 Gender fbs.user.Gender\n  7 Badge fbs.user.UserBadge\n  8 Pet "
+                 "fbs.pet.PetEntity",
+                 "named"},
         Mismatch{"WrongEnumValue", "enum fbs.user.Gender byte: Unknown 0, Male 2, Female 1", "value 1"},
-        Mismatch{"WrongUnderlyingType", "enum fbs.user.Gender ubyte: Unknown 0, Male 1, Female 2", "underlying type"},
+        Mismatch{"WrongUnderlyingType", "enum fbs.user.Gender ubyte: Unknown 0, Male 1, Female 2",
+                 "underlying type"},
         Mismatch{"WrongUnionTag", "union fbs.pet.AnyBehavior: FollowOwnerBehavior 2", "value 1"},
-        Mismatch{"WrongUnionTable", "union fbs.user.AnyRegistrationType: RegistrationEmailAndPassword 1, RegistrationFacebook 2, RegistrationSnapchat 3 fbs.user.RegistrationGoogle, RegistrationApple 4 fbs.user.RegistrationGoogle, RegistrationEmail 5, RegistrationPassword 6, RegistrationGoogle 7", "not the table"},
+        Mismatch{
+            "WrongUnionTable",
+            "union fbs.user.AnyRegistrationType: RegistrationEmailAndPassword 1, RegistrationFacebook 2, "
+            "RegistrationSnapchat 3 fbs.user.RegistrationGoogle, RegistrationApple 4 "
+            "fbs.user.RegistrationGoogle, RegistrationEmail 5, RegistrationPassword 6, RegistrationGoogle 7",
+            "not the table"},
         Mismatch{"MissingTable", "table fbs.user.NoSuchTable", "table missing"}),
     [](const testing::TestParamInfo<Mismatch>& info) { return std::string(info.param.Name); });
 

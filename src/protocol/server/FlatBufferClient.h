@@ -12,7 +12,10 @@ namespace Zenvar::Server
 class FlatBufferClient
 {
 public:
-    explicit FlatBufferClient(std::shared_ptr<NetworkConnection> connection) : _connection(std::move(connection)) {}
+    explicit FlatBufferClient(std::shared_ptr<NetworkConnection> connection)
+        : _connection(std::move(connection))
+    {
+    }
     virtual ~FlatBufferClient() = default;
 
     NetworkConnection& Connection() const { return *_connection; }

@@ -49,7 +49,8 @@ public:
     // A server frame of the given type with the payload; no id when none.
     void Send(fbs::networking::socket::ServerServiceType type, std::span<const uint8_t> payload,
               std::optional<std::string_view> id);
-    void SendKeepAlive(const fbs::networking::socket::KeepAliveEvent& evt, std::optional<std::string_view> messageId);
+    void SendKeepAlive(const fbs::networking::socket::KeepAliveEvent& evt,
+                       std::optional<std::string_view> messageId);
     // An Error frame without id whose ErrorResponse holds the message alone.
     void SendError(std::string_view message);
 

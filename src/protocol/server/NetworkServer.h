@@ -36,7 +36,8 @@ public:
     {
         T* target = client.get();
         NetworkConnection::MessageHandler handler(
-            [this, target](const fbs::networking::socket::ClientMessage& message) { Dispatch(*target, message); });
+            [this, target](const fbs::networking::socket::ClientMessage& message)
+            { Dispatch(*target, message); });
         _clients.push_back({client, handler});
         client->Connection().AddMessageReceived(handler);
         OnConnect(*client);
