@@ -20,16 +20,20 @@ namespace
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// Digit values by byte; -1 for anything that is not a hexadecimal digit.
+constexpr std::array<int8_t, 256> HexTable = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = static_cast<int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[c] = static_cast<int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[c] = static_cast<int8_t>(c - 'A' + 10);
+    return t;
+}();
+
+int HexValue(char c) { return HexTable[static_cast<uint8_t>(c)]; }
 
 int32_t ReadBigEndian(const uint8_t* p)
 {
