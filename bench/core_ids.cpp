@@ -70,7 +70,8 @@ BENCHMARK(BM_ObjectIdMapLookup);
 
 void BM_HashAsciiText64(benchmark::State& state)
 {
-    static constexpr std::string_view url = "https://cdn.example.com/assets/furniture/sofa_042_v3.pvr.ccz?x=1";
+    static constexpr std::string_view url =
+        "https://cdn.example.com/assets/furniture/sofa_042_v3.pvr.ccz?x=1";
     static_assert(url.size() == 64);
     const std::string text(url);
     for (auto _ : state)
@@ -84,7 +85,10 @@ void BM_HashNonAsciiText64(benchmark::State& state)
     // 64 characters of which every fourth is outside ASCII (two or three UTF-8 bytes).
     std::string text;
     for (int i = 0; i < 16; ++i)
-        text += i % 2 ? "ab\xc3\xa9" "c" : "ab\xe2\x82\xac" "c";
+        text += i % 2 ? "ab\xc3\xa9"
+                        "c"
+                      : "ab\xe2\x82\xac"
+                        "c";
     for (auto _ : state)
         benchmark::DoNotOptimize(HashBuilder::Hash(text));
 }

@@ -38,16 +38,43 @@ const uint8_t* BinaryReader::FillBuffer(size_t count)
     return _buffer;
 }
 
-uint8_t BinaryReader::ReadByte() { return FillBuffer(1)[0]; }
-int16_t BinaryReader::ReadInt16() { return LittleEndian<int16_t>(FillBuffer(2)); }
-uint16_t BinaryReader::ReadUInt16() { return LittleEndian<uint16_t>(FillBuffer(2)); }
-int32_t BinaryReader::ReadInt32() { return LittleEndian<int32_t>(FillBuffer(4)); }
-uint32_t BinaryReader::ReadUInt32() { return LittleEndian<uint32_t>(FillBuffer(4)); }
-int64_t BinaryReader::ReadInt64() { return LittleEndian<int64_t>(FillBuffer(8)); }
-uint64_t BinaryReader::ReadUInt64() { return LittleEndian<uint64_t>(FillBuffer(8)); }
+uint8_t BinaryReader::ReadByte()
+{
+    return FillBuffer(1)[0];
+}
+int16_t BinaryReader::ReadInt16()
+{
+    return LittleEndian<int16_t>(FillBuffer(2));
+}
+uint16_t BinaryReader::ReadUInt16()
+{
+    return LittleEndian<uint16_t>(FillBuffer(2));
+}
+int32_t BinaryReader::ReadInt32()
+{
+    return LittleEndian<int32_t>(FillBuffer(4));
+}
+uint32_t BinaryReader::ReadUInt32()
+{
+    return LittleEndian<uint32_t>(FillBuffer(4));
+}
+int64_t BinaryReader::ReadInt64()
+{
+    return LittleEndian<int64_t>(FillBuffer(8));
+}
+uint64_t BinaryReader::ReadUInt64()
+{
+    return LittleEndian<uint64_t>(FillBuffer(8));
+}
 
-float BinaryReader::ReadSingle() { return std::bit_cast<float>(LittleEndian<uint32_t>(FillBuffer(4))); }
-double BinaryReader::ReadDouble() { return std::bit_cast<double>(LittleEndian<uint64_t>(FillBuffer(8))); }
+float BinaryReader::ReadSingle()
+{
+    return std::bit_cast<float>(LittleEndian<uint32_t>(FillBuffer(4)));
+}
+double BinaryReader::ReadDouble()
+{
+    return std::bit_cast<double>(LittleEndian<uint64_t>(FillBuffer(8)));
+}
 
 size_t BinaryReader::Read(std::span<uint8_t> buffer)
 {

@@ -17,15 +17,42 @@ template <class U> void BinaryWriter::WriteLittleEndian(U value)
     _stream.Write(bytes);
 }
 
-void BinaryWriter::Write(uint8_t value) { WriteLittleEndian(value); }
-void BinaryWriter::Write(int16_t value) { WriteLittleEndian(static_cast<uint16_t>(value)); }
-void BinaryWriter::Write(uint16_t value) { WriteLittleEndian(value); }
-void BinaryWriter::Write(int32_t value) { WriteLittleEndian(static_cast<uint32_t>(value)); }
-void BinaryWriter::Write(uint32_t value) { WriteLittleEndian(value); }
-void BinaryWriter::Write(int64_t value) { WriteLittleEndian(static_cast<uint64_t>(value)); }
-void BinaryWriter::Write(uint64_t value) { WriteLittleEndian(value); }
-void BinaryWriter::Write(float value) { WriteLittleEndian(std::bit_cast<uint32_t>(value)); }
-void BinaryWriter::Write(double value) { WriteLittleEndian(std::bit_cast<uint64_t>(value)); }
+void BinaryWriter::Write(uint8_t value)
+{
+    WriteLittleEndian(value);
+}
+void BinaryWriter::Write(int16_t value)
+{
+    WriteLittleEndian(static_cast<uint16_t>(value));
+}
+void BinaryWriter::Write(uint16_t value)
+{
+    WriteLittleEndian(value);
+}
+void BinaryWriter::Write(int32_t value)
+{
+    WriteLittleEndian(static_cast<uint32_t>(value));
+}
+void BinaryWriter::Write(uint32_t value)
+{
+    WriteLittleEndian(value);
+}
+void BinaryWriter::Write(int64_t value)
+{
+    WriteLittleEndian(static_cast<uint64_t>(value));
+}
+void BinaryWriter::Write(uint64_t value)
+{
+    WriteLittleEndian(value);
+}
+void BinaryWriter::Write(float value)
+{
+    WriteLittleEndian(std::bit_cast<uint32_t>(value));
+}
+void BinaryWriter::Write(double value)
+{
+    WriteLittleEndian(std::bit_cast<uint64_t>(value));
+}
 
 void BinaryWriter::Write(std::span<const uint8_t> bytes)
 {

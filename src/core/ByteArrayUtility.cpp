@@ -76,8 +76,8 @@ std::vector<uint8_t> ByteArrayUtility::DecompressCCZ(std::span<const uint8_t> by
     reader.ReadUInt32(); // reserved
     uint32_t length = reader.ReadUInt32();
     if (length > MaxCczLength)
-        throw InvalidDataException("CCZ declares " + std::to_string(length) + " bytes, more than the limit of " +
-                                   std::to_string(MaxCczLength));
+        throw InvalidDataException("CCZ declares " + std::to_string(length) +
+                                   " bytes, more than the limit of " + std::to_string(MaxCczLength));
     // The zlib stream header is skipped unread.
     reader.ReadByte();
     reader.ReadByte();

@@ -6,7 +6,10 @@
 namespace Zenvar
 {
 
-CallsDebouncer::~CallsDebouncer() { Stop(); }
+CallsDebouncer::~CallsDebouncer()
+{
+    Stop();
+}
 
 void CallsDebouncer::Start()
 {

@@ -14,9 +14,8 @@ Engine::Color ColorExtensions::ToColor(int32_t argb)
 
 uint32_t ColorExtensions::ToUInt(const Engine::Color& color)
 {
-    auto channel = [](float c) {
-        return static_cast<uint32_t>(Engine::Mathf::TruncateToInt(static_cast<double>(c * 255.0f)));
-    };
+    auto channel = [](float c)
+    { return static_cast<uint32_t>(Engine::Mathf::TruncateToInt(static_cast<double>(c * 255.0f))); };
     // Unsigned arithmetic: channels outside 0..1 wrap instead of overflowing.
     return (channel(color.a) << 24) + (channel(color.r) << 16) + (channel(color.g) << 8) + channel(color.b);
 }

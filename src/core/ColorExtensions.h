@@ -27,7 +27,10 @@ struct ColorExtensions
     static int32_t ToInt(const Engine::Color& color) { return static_cast<int32_t>(ToUInt(color)); }
     static uint32_t ToUInt(const Engine::Color& color);
 
-    static float ToLuma(const Engine::Color& color) { return 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b; }
+    static float ToLuma(const Engine::Color& color)
+    {
+        return 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+    }
     // Light text on dark or mostly transparent backgrounds.
     static bool IsTextLight(const Engine::Color& background)
     {

@@ -8,7 +8,10 @@
 namespace Zenvar
 {
 
-CoroutineTimer::~CoroutineTimer() { Stop(); }
+CoroutineTimer::~CoroutineTimer()
+{
+    Stop();
+}
 
 void CoroutineTimer::Start()
 {

@@ -25,7 +25,10 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<int64_t>(doe) - 719468 + 719162;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m)
 {
@@ -53,7 +56,10 @@ int64_t LocalOffsetTicks(int64_t ticks, bool ticksAreLocal)
     return (static_cast<int64_t>(raw) + dst) * 10'000;
 }
 
-int64_t Clamp(int64_t ticks) { return ticks < 0 ? 0 : (ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks); }
+int64_t Clamp(int64_t ticks)
+{
+    return ticks < 0 ? 0 : (ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks);
+}
 
 } // namespace
 
@@ -63,14 +69,15 @@ DateTime::DateTime(int64_t ticks, DateTimeKind kind) : _ticks(ticks), _kind(kind
         OutOfRange("ticks");
 }
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind) : _kind(kind)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind)
+    : _kind(kind)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         throw ArgumentOutOfRangeException(
             WithParameter("Year, Month, and Day parameters describe an un-representable DateTime.", "day"));
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        throw ArgumentOutOfRangeException(
-            WithParameter("Hour, Minute, and Second parameters describe an un-representable DateTime.", "second"));
+        throw ArgumentOutOfRangeException(WithParameter(
+            "Hour, Minute, and Second parameters describe an un-representable DateTime.", "second"));
     _ticks = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * TicksPerDay +
              (int64_t{hour} * 3600 + minute * 60 + second) * TicksPerSecond;
 }
@@ -83,9 +90,15 @@ DateTime DateTime::FromTimePoint(std::chrono::system_clock::time_point t)
     return DateTime(Clamp(ticks + UnixEpochTicks), DateTimeKind::Utc);
 }
 
-DateTime DateTime::UtcNow() { return FromTimePoint(Clock::WallNow()); }
+DateTime DateTime::UtcNow()
+{
+    return FromTimePoint(Clock::WallNow());
+}
 
-DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
+DateTime DateTime::Now()
+{
+    return UtcNow().ToLocalTime();
+}
 
 DateTime DateTime::FromFileTimeUtc(int64_t fileTime)
 {
@@ -94,18 +107,23 @@ DateTime DateTime::FromFileTimeUtc(int64_t fileTime)
     return DateTime(fileTime + FileTimeEpochTicks, DateTimeKind::Utc);
 }
 
-DateTime DateTime::FromFileTime(int64_t fileTime) { return FromFileTimeUtc(fileTime).ToLocalTime(); }
+DateTime DateTime::FromFileTime(int64_t fileTime)
+{
+    return FromFileTimeUtc(fileTime).ToLocalTime();
+}
 
 int64_t DateTime::ToFileTimeUtc() const
 {
     int64_t ticks = (_kind == DateTimeKind::Local ? ToUniversalTime() : *this)._ticks - FileTimeEpochTicks;
     if (ticks < 0)
-        throw ArgumentOutOfRangeException(
-            WithParameter("Not a valid Win32 FileTime.", "fileTime"));
+        throw ArgumentOutOfRangeException(WithParameter("Not a valid Win32 FileTime.", "fileTime"));
     return ticks;
 }
 
-int64_t DateTime::ToFileTime() const { return ToUniversalTime().ToFileTimeUtc(); }
+int64_t DateTime::ToFileTime() const
+{
+    return ToUniversalTime().ToFileTimeUtc();
+}
 
 void DateTime::Civil(int& year, int& month, int& day) const
 {

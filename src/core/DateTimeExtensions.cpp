@@ -5,7 +5,10 @@
 namespace Zenvar
 {
 
-DateTime DateTimeExtensions::ToDateTimeRelative(int expiresIn) { return DateTime::Now().AddSeconds(expiresIn); }
+DateTime DateTimeExtensions::ToDateTimeRelative(int expiresIn)
+{
+    return DateTime::Now().AddSeconds(expiresIn);
+}
 
 bool DateTimeExtensions::IsInRange(const DateTime& time, const DateTime& start, const DateTime& end)
 {

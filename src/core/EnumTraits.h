@@ -21,7 +21,10 @@ namespace Zenvar
 template <class E> struct EnumTraits;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTraits<E>::Entries; };
+concept NamedEnum = std::is_enum_v<E> && requires
+{
+    EnumTraits<E>::Entries;
+};
 
 struct Enums
 {
@@ -69,7 +72,10 @@ struct Enums
     }
 
 private:
-    static constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static constexpr bool IsSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
 };
 
 } // namespace Zenvar

@@ -17,7 +17,8 @@ public:
     // From four UTF-16 characters: only their low bits that fit survive, summed in
     // wrapping 32-bit arithmetic.
     constexpr FourCC(char16_t a, char16_t b, char16_t c, char16_t d)
-        : _value((uint32_t{b} << 16) + (uint32_t{a} << 24) + ((uint32_t{c} & 0xFFFF) << 8) + (uint32_t{d} & 0xFFFF))
+        : _value((uint32_t{b} << 16) + (uint32_t{a} << 24) + ((uint32_t{c} & 0xFFFF) << 8) +
+                 (uint32_t{d} & 0xFFFF))
     {
     }
     constexpr FourCC(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
@@ -26,7 +27,8 @@ public:
     }
     // Plain characters are taken as bytes, which for ASCII is the same value.
     constexpr FourCC(char a, char b, char c, char d)
-        : FourCC(static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<uint8_t>(d))
+        : FourCC(static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c),
+                 static_cast<uint8_t>(d))
     {
     }
 
@@ -38,7 +40,10 @@ public:
     constexpr operator uint32_t() const { return _value; }
 
     constexpr bool Equals(FourCC other) const { return _value == other._value; }
-    bool Equals(std::span<const uint8_t> bytes, int offset) const { return _value == Create(bytes, offset)._value; }
+    bool Equals(std::span<const uint8_t> bytes, int offset) const
+    {
+        return _value == Create(bytes, offset)._value;
+    }
     friend constexpr bool operator==(FourCC a, FourCC b) { return a._value == b._value; }
 
     constexpr int32_t GetHashCode() const { return static_cast<int32_t>(_value); }

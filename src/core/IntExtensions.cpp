@@ -15,7 +15,10 @@ using icu::number::LocalizedNumberFormatter;
 using icu::number::NumberFormatter;
 using icu::number::Precision;
 
-icu::Locale CurrentLocale() { return icu::Locale(CultureInfo::IcuLocaleId().c_str()); }
+icu::Locale CurrentLocale()
+{
+    return icu::Locale(CultureInfo::IcuLocaleId().c_str());
+}
 
 std::string ToUtf8(const icu::UnicodeString& s)
 {
@@ -58,9 +61,18 @@ std::string OneDecimal(double value)
 
 } // namespace
 
-std::string IntExtensions::WithCommas(int32_t value) { return FormatInt(value); }
-std::string IntExtensions::WithCommas(uint32_t value) { return FormatInt(value); }
-std::string IntExtensions::WithCommas(int64_t value) { return FormatInt(value); }
+std::string IntExtensions::WithCommas(int32_t value)
+{
+    return FormatInt(value);
+}
+std::string IntExtensions::WithCommas(uint32_t value)
+{
+    return FormatInt(value);
+}
+std::string IntExtensions::WithCommas(int64_t value)
+{
+    return FormatInt(value);
+}
 
 std::string IntExtensions::WithCommas(uint64_t value)
 {
@@ -113,10 +125,14 @@ std::string IntExtensions::ToSizeInBytes(uint64_t byteCount)
 std::string IntExtensions::ToSizeInBytes(int64_t byteCount)
 {
     // The magnitude of the smallest value does not fit a signed 64-bit number.
-    uint64_t magnitude = byteCount < 0 ? 0 - static_cast<uint64_t>(byteCount) : static_cast<uint64_t>(byteCount);
+    uint64_t magnitude =
+        byteCount < 0 ? 0 - static_cast<uint64_t>(byteCount) : static_cast<uint64_t>(byteCount);
     return ToSizeInBytes(magnitude);
 }
 
-std::string IntExtensions::ToSizeInBytes(int32_t byteCount) { return ToSizeInBytes(static_cast<int64_t>(byteCount)); }
+std::string IntExtensions::ToSizeInBytes(int32_t byteCount)
+{
+    return ToSizeInBytes(static_cast<int64_t>(byteCount));
+}
 
 } // namespace Zenvar

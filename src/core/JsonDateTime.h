@@ -23,9 +23,15 @@ struct JsonDateTime
     friend bool operator==(const JsonDateTime&, const JsonDateTime&) = default;
 };
 
-inline void to_json(nlohmann::json& j, const JsonDateTime& value) { j = nlohmann::json{{"fileTime", value.fileTime}}; }
+inline void to_json(nlohmann::json& j, const JsonDateTime& value)
+{
+    j = nlohmann::json{{"fileTime", value.fileTime}};
+}
 
 // A missing or non-integer "fileTime" fails with the JSON library's type error.
-inline void from_json(const nlohmann::json& j, JsonDateTime& value) { j.at("fileTime").get_to(value.fileTime); }
+inline void from_json(const nlohmann::json& j, JsonDateTime& value)
+{
+    j.at("fileTime").get_to(value.fileTime);
+}
 
 } // namespace Zenvar

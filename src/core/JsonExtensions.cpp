@@ -17,7 +17,8 @@ namespace
 
 std::string_view Trim(std::string_view s)
 {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto space = [](char c)
+    { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     while (!s.empty() && space(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && space(s.back()))
@@ -76,7 +77,8 @@ std::string FormatDouble(double value)
             out.append(digits, 1);
         }
         char exp[16];
-        std::snprintf(exp, sizeof(exp), "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        std::snprintf(exp, sizeof(exp), "E%c%02d", exponent < 0 ? '-' : '+',
+                      exponent < 0 ? -exponent : exponent);
         out.append(exp);
     }
     else if (exponent < 0)
@@ -142,8 +144,8 @@ Engine::Vector4 ReadFour(const json* token, Engine::Vector4 defaultValue, bool& 
 const json& RequireObject(const json& element)
 {
     if (!element.is_object())
-        throw InvalidOperationException(std::string("Cannot access child value on a JSON ") + element.type_name() +
-                                        ".");
+        throw InvalidOperationException(std::string("Cannot access child value on a JSON ") +
+                                        element.type_name() + ".");
     return element;
 }
 
@@ -260,7 +262,10 @@ const json* JsonExtensions::Property(const json& obj, std::string_view name)
     return it == obj.end() ? nullptr : &*it;
 }
 
-float JsonExtensions::GetFloat(const json* token, float defaultValue) { return GetValue<float>(token, defaultValue); }
+float JsonExtensions::GetFloat(const json* token, float defaultValue)
+{
+    return GetValue<float>(token, defaultValue);
+}
 
 uint32_t JsonExtensions::GetUInt32(const json* token, uint32_t defaultValue)
 {
@@ -429,7 +434,8 @@ std::optional<std::string> JsonExtensions::TryGetString(const json& obj, std::st
     return TryGetString(Property(obj, name));
 }
 
-Engine::Vector3 JsonExtensions::GetVector3(const json& obj, std::string_view name, Engine::Vector3 defaultValue)
+Engine::Vector3 JsonExtensions::GetVector3(const json& obj, std::string_view name,
+                                           Engine::Vector3 defaultValue)
 {
     return GetVector3(Property(obj, name), defaultValue);
 }
@@ -439,7 +445,8 @@ Engine::Color JsonExtensions::GetColor(const json& obj, std::string_view name, E
     return GetColor(Property(obj, name), defaultValue);
 }
 
-void JsonExtensions::WriteProperty(JsonWriter& writer, std::string_view name, std::optional<std::string_view> value)
+void JsonExtensions::WriteProperty(JsonWriter& writer, std::string_view name,
+                                   std::optional<std::string_view> value)
 {
     if (!value || value->empty())
         return;
@@ -453,7 +460,10 @@ void JsonExtensions::WriterStartArrayProperty(JsonWriter& writer, std::string_vi
     writer.WriteStartArray();
 }
 
-json JsonExtensions::SerializeToJson(Engine::Vector3 value) { return json::array({value.x, value.y, value.z}); }
+json JsonExtensions::SerializeToJson(Engine::Vector3 value)
+{
+    return json::array({value.x, value.y, value.z});
+}
 
 json JsonExtensions::SerializeToJson(Engine::Vector4 value)
 {

@@ -51,9 +51,15 @@ struct JsonExtensions
     }
     static std::optional<std::string> TryGetString(const nlohmann::json* token);
     static Engine::Vector3 GetVector3(const nlohmann::json* token, Engine::Vector3 defaultValue);
-    static Engine::Vector3 GetVector3(const nlohmann::json* token) { return GetVector3(token, Engine::Vector3()); }
+    static Engine::Vector3 GetVector3(const nlohmann::json* token)
+    {
+        return GetVector3(token, Engine::Vector3());
+    }
     static Engine::Vector4 GetVector4(const nlohmann::json* token, Engine::Vector4 defaultValue);
-    static Engine::Vector4 GetVector4(const nlohmann::json* token) { return GetVector4(token, Engine::Vector4()); }
+    static Engine::Vector4 GetVector4(const nlohmann::json* token)
+    {
+        return GetVector4(token, Engine::Vector4());
+    }
     static Engine::Quaternion GetQuaternion(const nlohmann::json* token, Engine::Quaternion defaultValue);
     static Engine::Quaternion GetQuaternion(const nlohmann::json* token)
     {
@@ -61,7 +67,10 @@ struct JsonExtensions
     }
     // "#" is put in front when missing; then #RGB, #RGBA, #RRGGBB or #RRGGBBAA.
     static Engine::Color GetColor(const nlohmann::json* token, Engine::Color defaultValue);
-    static Engine::Color GetColor(const nlohmann::json* token) { return GetColor(token, Engine::Color::White()); }
+    static Engine::Color GetColor(const nlohmann::json* token)
+    {
+        return GetColor(token, Engine::Color::White());
+    }
     // The token's text through ObjectId's text constructor. A missing token fails
     // with an argument-null error, a token that is not text-like with an argument error.
     static ObjectId GetObjectId(const nlohmann::json* token);
@@ -77,31 +86,36 @@ struct JsonExtensions
     // False when the property is missing; `defaultValue` when it does not convert.
     static bool GetBool(const nlohmann::json& obj, std::string_view name, bool defaultValue = false);
     static uint32_t GetUInt32(const nlohmann::json& obj, std::string_view name, uint32_t defaultValue = 0);
-    static std::string GetPath(const nlohmann::json& obj, std::string_view name, std::string_view defaultPath = "");
+    static std::string GetPath(const nlohmann::json& obj, std::string_view name,
+                               std::string_view defaultPath = "");
     template <class T> static T GetValue(const nlohmann::json& obj, std::string_view name, T defaultValue)
     {
         return GetValue<T>(Property(obj, name), std::move(defaultValue));
     }
     static std::optional<std::string> TryGetString(const nlohmann::json& obj, std::string_view name);
-    static Engine::Vector3 GetVector3(const nlohmann::json& obj, std::string_view name, Engine::Vector3 defaultValue);
+    static Engine::Vector3 GetVector3(const nlohmann::json& obj, std::string_view name,
+                                      Engine::Vector3 defaultValue);
     static Engine::Vector3 GetVector3(const nlohmann::json& obj, std::string_view name)
     {
         return GetVector3(obj, name, Engine::Vector3());
     }
-    static Engine::Color GetColor(const nlohmann::json& obj, std::string_view name, Engine::Color defaultValue);
+    static Engine::Color GetColor(const nlohmann::json& obj, std::string_view name,
+                                  Engine::Color defaultValue);
     static Engine::Color GetColor(const nlohmann::json& obj, std::string_view name)
     {
         return GetColor(obj, name, Engine::Color::White());
     }
     // The property's text as an exact-case name of E or a number in text.
-    template <NamedEnum E> static std::optional<E> TryGetEnum(const nlohmann::json& obj, std::string_view name)
+    template <NamedEnum E>
+    static std::optional<E> TryGetEnum(const nlohmann::json& obj, std::string_view name)
     {
         auto text = TryGetString(obj, name);
         if (!text)
             return std::nullopt;
         return Enums::TryParse<E>(*text);
     }
-    template <NamedEnum E> static E GetEnumValue(const nlohmann::json& obj, std::string_view name, E defaultValue)
+    template <NamedEnum E>
+    static E GetEnumValue(const nlohmann::json& obj, std::string_view name, E defaultValue)
     {
         auto value = TryGetEnum<E>(obj, name);
         return value ? *value : defaultValue;
@@ -109,7 +123,8 @@ struct JsonExtensions
 
     // Writers.
     // Writes the property only when the value is neither missing nor empty.
-    static void WriteProperty(JsonWriter& writer, std::string_view name, std::optional<std::string_view> value);
+    static void WriteProperty(JsonWriter& writer, std::string_view name,
+                              std::optional<std::string_view> value);
     static void WriterStartArrayProperty(JsonWriter& writer, std::string_view name);
     static nlohmann::json SerializeToJson(Engine::Vector3 value);
     static nlohmann::json SerializeToJson(Engine::Vector4 value);

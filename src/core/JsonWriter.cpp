@@ -93,14 +93,38 @@ void JsonWriter::WritePropertyName(std::string_view name)
     _afterPropertyName = true;
 }
 
-void JsonWriter::WriteValue(std::string_view value) { WriteRaw(Quoted(value)); }
-void JsonWriter::WriteValue(int32_t value) { WriteRaw(std::to_string(value)); }
-void JsonWriter::WriteValue(uint32_t value) { WriteRaw(std::to_string(value)); }
-void JsonWriter::WriteValue(int64_t value) { WriteRaw(std::to_string(value)); }
-void JsonWriter::WriteValue(uint64_t value) { WriteRaw(std::to_string(value)); }
-void JsonWriter::WriteValue(double value) { WriteRaw(nlohmann::json(value).dump()); }
-void JsonWriter::WriteValue(bool value) { WriteRaw(value ? "true" : "false"); }
-void JsonWriter::WriteNull() { WriteRaw("null"); }
+void JsonWriter::WriteValue(std::string_view value)
+{
+    WriteRaw(Quoted(value));
+}
+void JsonWriter::WriteValue(int32_t value)
+{
+    WriteRaw(std::to_string(value));
+}
+void JsonWriter::WriteValue(uint32_t value)
+{
+    WriteRaw(std::to_string(value));
+}
+void JsonWriter::WriteValue(int64_t value)
+{
+    WriteRaw(std::to_string(value));
+}
+void JsonWriter::WriteValue(uint64_t value)
+{
+    WriteRaw(std::to_string(value));
+}
+void JsonWriter::WriteValue(double value)
+{
+    WriteRaw(nlohmann::json(value).dump());
+}
+void JsonWriter::WriteValue(bool value)
+{
+    WriteRaw(value ? "true" : "false");
+}
+void JsonWriter::WriteNull()
+{
+    WriteRaw("null");
+}
 
 void JsonWriter::WriteToken(const nlohmann::json& token)
 {

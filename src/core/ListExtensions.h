@@ -43,15 +43,17 @@ struct ListExtensions
     template <std::ranges::viewable_range Range, class Predicate>
     static auto IndexesOf(Range&& sequence, Predicate predicate)
     {
-        return IndexesOfView<std::views::all_t<Range>, Predicate>(std::views::all(std::forward<Range>(sequence)),
-                                                                    std::move(predicate));
+        return IndexesOfView<std::views::all_t<Range>, Predicate>(
+            std::views::all(std::forward<Range>(sequence)), std::move(predicate));
     }
 };
 
 template <class View, class Predicate> class ListExtensions::IndexesOfView
 {
 public:
-    IndexesOfView(View view, Predicate predicate) : _view(std::move(view)), _predicate(std::move(predicate)) {}
+    IndexesOfView(View view, Predicate predicate) : _view(std::move(view)), _predicate(std::move(predicate))
+    {
+    }
 
     class Iterator
     {

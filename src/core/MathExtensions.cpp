@@ -13,7 +13,10 @@ using Engine::Mathf;
 namespace
 {
 
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+int32_t Wrap(int64_t v)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
 
 float SnapOne(float v, float snap)
 {
@@ -22,14 +25,20 @@ float SnapOne(float v, float snap)
 
 } // namespace
 
-Engine::Vector3 MathExtensions::Reciprocal(Engine::Vector3 v) { return {1.0f / v.x, 1.0f / v.y, 1.0f / v.z}; }
+Engine::Vector3 MathExtensions::Reciprocal(Engine::Vector3 v)
+{
+    return {1.0f / v.x, 1.0f / v.y, 1.0f / v.z};
+}
 
 Engine::Vector3 MathExtensions::Snap(Engine::Vector3 v, float snap)
 {
     return {SnapOne(v.x, snap), SnapOne(v.y, snap), SnapOne(v.z, snap)};
 }
 
-float MathExtensions::Snap(float v, float snap) { return SnapOne(v, snap); }
+float MathExtensions::Snap(float v, float snap)
+{
+    return SnapOne(v, snap);
+}
 
 Engine::Vector3 MathExtensions::SetSignX(Engine::Vector3 v, bool positive)
 {
@@ -59,13 +68,15 @@ Engine::Vector3Int MathExtensions::RoundToInt(Engine::Vector3 v)
 
 Engine::Vector3Int MathExtensions::ToGridUnits(Engine::Vector3 v, Engine::Vector3Int d)
 {
-    return {Mathf::RoundToInt(v.x * static_cast<float>(d.x)), Mathf::RoundToInt(v.y * static_cast<float>(d.y)),
+    return {Mathf::RoundToInt(v.x * static_cast<float>(d.x)),
+            Mathf::RoundToInt(v.y * static_cast<float>(d.y)),
             Mathf::RoundToInt(v.z * static_cast<float>(d.z))};
 }
 
 Engine::Vector3 MathExtensions::SnapToGrid(Engine::Vector3 v, Engine::Vector3Int d)
 {
-    auto one = [](float c, int32_t divisions) {
+    auto one = [](float c, int32_t divisions)
+    {
         auto f = static_cast<float>(divisions);
         return std::floor(c * f) / f;
     };
@@ -100,7 +111,8 @@ Engine::RectInt MathExtensions::FractionalToRectInt(const Engine::Rect& r, int w
     auto w = static_cast<float>(width);
     auto h = static_cast<float>(height);
     return {Mathf::TruncateToInt(Mathf::Clamp01(r.x) * w), Mathf::TruncateToInt(Mathf::Clamp01(r.y) * h),
-            Mathf::TruncateToInt(Mathf::Clamp01(r.width) * w), Mathf::TruncateToInt(Mathf::Clamp01(r.height) * h)};
+            Mathf::TruncateToInt(Mathf::Clamp01(r.width) * w),
+            Mathf::TruncateToInt(Mathf::Clamp01(r.height) * h)};
 }
 
 Engine::Rect MathExtensions::Expand(const Engine::Rect& r, float amount)
@@ -156,7 +168,10 @@ Engine::Bounds MathExtensions::ToBounds(const Engine::BoundsInt& box)
     return Engine::Bounds(position + size * 0.5f, size);
 }
 
-int MathExtensions::OddFloor(int value) { return IsOdd(value) ? value : Wrap(int64_t{value} - 1); }
+int MathExtensions::OddFloor(int value)
+{
+    return IsOdd(value) ? value : Wrap(int64_t{value} - 1);
+}
 
 int MathExtensions::AngleToCardinalIncrement(float angle)
 {

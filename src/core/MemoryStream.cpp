@@ -8,13 +8,19 @@
 namespace Zenvar
 {
 
-MemoryStream::MemoryStream(size_t capacity) { _owned.reserve(capacity); }
+MemoryStream::MemoryStream(size_t capacity)
+{
+    _owned.reserve(capacity);
+}
 
 MemoryStream::MemoryStream(std::vector<uint8_t> bytes) : _owned(std::move(bytes)) {}
 
 MemoryStream::MemoryStream(std::span<const uint8_t> view, bool) : _view(view), _readOnly(true) {}
 
-MemoryStream MemoryStream::View(std::span<const uint8_t> bytes) { return MemoryStream(bytes, true); }
+MemoryStream MemoryStream::View(std::span<const uint8_t> bytes)
+{
+    return MemoryStream(bytes, true);
+}
 
 std::span<const uint8_t> MemoryStream::Bytes() const
 {

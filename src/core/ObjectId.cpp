@@ -21,7 +21,8 @@ namespace
 constexpr char HexDigits[] = "0123456789abcdef";
 
 // Digit values by byte; -1 for anything that is not a hexadecimal digit.
-constexpr std::array<int8_t, 256> HexTable = [] {
+constexpr std::array<int8_t, 256> HexTable = []
+{
     std::array<int8_t, 256> t{};
     t.fill(-1);
     for (int c = '0'; c <= '9'; ++c)
@@ -33,11 +34,15 @@ constexpr std::array<int8_t, 256> HexTable = [] {
     return t;
 }();
 
-int HexValue(char c) { return HexTable[static_cast<uint8_t>(c)]; }
+int HexValue(char c)
+{
+    return HexTable[static_cast<uint8_t>(c)];
+}
 
 int32_t ReadBigEndian(const uint8_t* p)
 {
-    return static_cast<int32_t>(uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]});
+    return static_cast<int32_t>(uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 |
+                                uint32_t{p[3]});
 }
 
 void WriteBigEndian(uint8_t* p, int32_t value)
@@ -76,8 +81,8 @@ struct Statics
         int64_t second = seeded() >> 1;
         random = (first & 0xFF) << 32 | second;
 
-        std::mt19937 counterStart(static_cast<uint32_t>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+        std::mt19937 counterStart(
+            static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
         increment = counterStart() >> 1;
     }
 };
@@ -115,9 +120,15 @@ ObjectId ObjectId::Create(int32_t timestamp, int64_t random, int32_t increment)
                     static_cast<int32_t>(static_cast<uint32_t>(r << 24) | static_cast<uint32_t>(increment)));
 }
 
-ObjectId ObjectId::GenerateNewId() { return GenerateNewId(DateTime::UtcNow()); }
+ObjectId ObjectId::GenerateNewId()
+{
+    return GenerateNewId(DateTime::UtcNow());
+}
 
-ObjectId ObjectId::GenerateNewId(const DateTime& timestamp) { return GenerateNewId(SecondsOf(timestamp)); }
+ObjectId ObjectId::GenerateNewId(const DateTime& timestamp)
+{
+    return GenerateNewId(SecondsOf(timestamp));
+}
 
 ObjectId ObjectId::GenerateNewId(int32_t timestamp)
 {
@@ -196,12 +207,14 @@ ObjectId::ObjectId(const uint8_t* bytes)
 }
 
 ObjectId::ObjectId(uint64_t id)
-    : _a(1), _b(static_cast<int32_t>(static_cast<uint32_t>(id))), _c(static_cast<int32_t>(static_cast<uint32_t>(id >> 32)))
+    : _a(1), _b(static_cast<int32_t>(static_cast<uint32_t>(id))),
+      _c(static_cast<int32_t>(static_cast<uint32_t>(id >> 32)))
 {
 }
 
 ObjectId::ObjectId(int32_t prefix, uint64_t id)
-    : _a(static_cast<int32_t>(static_cast<uint32_t>(prefix) + 2u)), _b(static_cast<int32_t>(static_cast<uint32_t>(id))),
+    : _a(static_cast<int32_t>(static_cast<uint32_t>(prefix) + 2u)),
+      _b(static_cast<int32_t>(static_cast<uint32_t>(id))),
       _c(static_cast<int32_t>(static_cast<uint32_t>(id >> 32)))
 {
 }
@@ -286,7 +299,8 @@ DateTime ObjectId::CreationTime() const
 ObjectId::operator uint32_t() const
 {
     auto bytes = ToByteArray();
-    auto widened = [](uint8_t b) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b))); };
+    auto widened = [](uint8_t b)
+    { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b))); };
     return uint32_t{bytes[1]} << 24 | widened(bytes[2]) << 16 | widened(bytes[3]) << 8 | widened(bytes[11]);
 }
 
@@ -352,7 +366,8 @@ ObjectId::Unpacked ObjectId::Unpack(std::span<const uint8_t> bytes)
 void ObjectId::ThrowInvalidCast(const char* target)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(target, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(target, nullptr, nullptr, &status),
+                                                std::free);
     throw InvalidCastException(std::string("Invalid cast from 'ObjectId' to '") +
                                (status == 0 && name ? name.get() : target) + "'.");
 }

@@ -37,7 +37,8 @@ struct MatchData
 
 } // namespace
 
-Regex::Regex(std::string pattern, RegexOptions options) : _pattern(std::move(pattern)), _code(std::make_unique<Code>())
+Regex::Regex(std::string pattern, RegexOptions options)
+    : _pattern(std::move(pattern)), _code(std::make_unique<Code>())
 {
     uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
     if (options == RegexOptions::IgnoreCase)
@@ -50,8 +51,8 @@ Regex::Regex(std::string pattern, RegexOptions options) : _pattern(std::move(pat
     {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof(message));
-        throw ArgumentException("Invalid pattern '" + _pattern + "' at offset " + std::to_string(offset) + ": " +
-                                reinterpret_cast<const char*>(message));
+        throw ArgumentException("Invalid pattern '" + _pattern + "' at offset " + std::to_string(offset) +
+                                ": " + reinterpret_cast<const char*>(message));
     }
     pcre2_jit_compile(_code->code, PCRE2_JIT_COMPLETE);
 
@@ -72,15 +73,18 @@ Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
-bool Regex::IsMatch(std::string_view input) const { return Match(input).Success(); }
+bool Regex::IsMatch(std::string_view input) const
+{
+    return Match(input).Success();
+}
 
 RegexMatch Regex::Match(std::string_view input, size_t start) const
 {
     if (start > input.size())
         return {};
     MatchData md(_code->code);
-    int rc = pcre2_match(_code->code, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), start, 0, md.data,
-                         nullptr);
+    int rc = pcre2_match(_code->code, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), start, 0,
+                         md.data, nullptr);
     if (rc < 0)
         return {};
     uint32_t pairs = pcre2_get_ovector_count(md.data);
@@ -131,48 +135,52 @@ std::string Regex::Replace(std::string_view input,
 
 std::string Regex::Replace(std::string_view input, std::string_view replacement) const
 {
-    return Replace(input, [&](const RegexMatch& m) {
-        std::string out;
-        for (size_t i = 0; i < replacement.size(); ++i)
+    return Replace(
+        input,
+        [&](const RegexMatch& m)
         {
-            char c = replacement[i];
-            if (c != '$' || i + 1 >= replacement.size())
+            std::string out;
+            for (size_t i = 0; i < replacement.size(); ++i)
             {
-                out.push_back(c);
-                continue;
+                char c = replacement[i];
+                if (c != '$' || i + 1 >= replacement.size())
+                {
+                    out.push_back(c);
+                    continue;
+                }
+                char next = replacement[i + 1];
+                if (next == '$')
+                {
+                    out.push_back('$');
+                    ++i;
+                }
+                else if (std::isdigit(static_cast<unsigned char>(next)))
+                {
+                    size_t j = i + 1;
+                    int number = 0;
+                    while (j < replacement.size() &&
+                           std::isdigit(static_cast<unsigned char>(replacement[j])) && number < 1000)
+                        number = number * 10 + (replacement[j++] - '0');
+                    out.append(m.Group(number).Value);
+                    i = j - 1;
+                }
+                else if (next == '{' && replacement.find('}', i + 2) != std::string_view::npos)
+                {
+                    size_t close = replacement.find('}', i + 2);
+                    std::string_view name = replacement.substr(i + 2, close - i - 2);
+                    bool numeric =
+                        !name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos;
+                    out.append(numeric && name.size() < 5 ? m.Group(std::stoi(std::string(name))).Value
+                                                          : m.Group(name).Value);
+                    i = close;
+                }
+                else
+                {
+                    out.push_back(c);
+                }
             }
-            char next = replacement[i + 1];
-            if (next == '$')
-            {
-                out.push_back('$');
-                ++i;
-            }
-            else if (std::isdigit(static_cast<unsigned char>(next)))
-            {
-                size_t j = i + 1;
-                int number = 0;
-                while (j < replacement.size() && std::isdigit(static_cast<unsigned char>(replacement[j])) &&
-                       number < 1000)
-                    number = number * 10 + (replacement[j++] - '0');
-                out.append(m.Group(number).Value);
-                i = j - 1;
-            }
-            else if (next == '{' && replacement.find('}', i + 2) != std::string_view::npos)
-            {
-                size_t close = replacement.find('}', i + 2);
-                std::string_view name = replacement.substr(i + 2, close - i - 2);
-                bool numeric = !name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos;
-                out.append(numeric && name.size() < 5 ? m.Group(std::stoi(std::string(name))).Value
-                                                      : m.Group(name).Value);
-                i = close;
-            }
-            else
-            {
-                out.push_back(c);
-            }
-        }
-        return out;
-    });
+            return out;
+        });
 }
 
 } // namespace Zenvar

@@ -35,7 +35,8 @@ public:
     // The first match at or after byte `start`.
     RegexMatch Match(std::string_view input, size_t start = 0) const;
     // Every match replaced by the evaluator's text.
-    std::string Replace(std::string_view input, const std::function<std::string(const RegexMatch&)>& evaluator) const;
+    std::string Replace(std::string_view input,
+                        const std::function<std::string(const RegexMatch&)>& evaluator) const;
     // Every match replaced by `replacement`, in which $n and ${name} stand for groups and $$ for "$".
     std::string Replace(std::string_view input, std::string_view replacement) const;
 

@@ -36,8 +36,9 @@ public:
     const RegexGroup& Group(int number) const
     {
         static const RegexGroup none;
-        return number >= 0 && static_cast<size_t>(number) < _groups.size() ? _groups[static_cast<size_t>(number)]
-                                                                             : none;
+        return number >= 0 && static_cast<size_t>(number) < _groups.size()
+                   ? _groups[static_cast<size_t>(number)]
+                   : none;
     }
     const RegexGroup& Group(std::string_view name) const
     {

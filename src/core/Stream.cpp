@@ -5,13 +5,25 @@
 namespace Zenvar
 {
 
-int64_t Stream::Length() const { throw NotSupportedException("Stream does not support seeking."); }
+int64_t Stream::Length() const
+{
+    throw NotSupportedException("Stream does not support seeking.");
+}
 
-int64_t Stream::Position() const { throw NotSupportedException("Stream does not support seeking."); }
+int64_t Stream::Position() const
+{
+    throw NotSupportedException("Stream does not support seeking.");
+}
 
-void Stream::SetPosition(int64_t) { throw NotSupportedException("Stream does not support seeking."); }
+void Stream::SetPosition(int64_t)
+{
+    throw NotSupportedException("Stream does not support seeking.");
+}
 
-void Stream::Write(std::span<const uint8_t>) { throw NotSupportedException("Stream does not support writing."); }
+void Stream::Write(std::span<const uint8_t>)
+{
+    throw NotSupportedException("Stream does not support writing.");
+}
 
 int Stream::ReadByte()
 {

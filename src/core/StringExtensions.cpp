@@ -64,7 +64,8 @@ std::string CultureTitleCase(std::string_view s)
 
     std::string out;
     out.reserve(s.size());
-    auto appendLower = [&](size_t from, size_t to) {
+    auto appendLower = [&](size_t from, size_t to)
+    {
         icu::UnicodeString segment;
         for (size_t k = from; k < to; ++k)
             segment.append(static_cast<UChar32>(cps[k]));
@@ -128,9 +129,15 @@ const Regex& StringExtensions::ParseSizeInBytesRegex()
     return regex;
 }
 
-std::string StringExtensions::Boldened(std::string_view s) { return fmt::format("<b>{}</b>", s); }
+std::string StringExtensions::Boldened(std::string_view s)
+{
+    return fmt::format("<b>{}</b>", s);
+}
 
-std::string StringExtensions::Italicized(std::string_view s) { return fmt::format("<i>{}</i>", s); }
+std::string StringExtensions::Italicized(std::string_view s)
+{
+    return fmt::format("<i>{}</i>", s);
+}
 
 std::string StringExtensions::Sized(std::string_view s, int fontSize)
 {
@@ -166,12 +173,14 @@ std::string StringExtensions::WithCollapsedWhitespace(std::string_view s)
 std::string StringExtensions::ToTitleCase(std::string_view s)
 {
     std::string titled = CultureTitleCase(s);
-    return TitleCaseRegex().Replace(titled, [](const RegexMatch& m) {
-        std::string lower = m.Value();
-        for (char& c : lower)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        return lower;
-    });
+    return TitleCaseRegex().Replace(titled,
+                                    [](const RegexMatch& m)
+                                    {
+                                        std::string lower = m.Value();
+                                        for (char& c : lower)
+                                            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+                                        return lower;
+                                    });
 }
 
 std::optional<int64_t> StringExtensions::TryParseSizeInBytes(std::string_view input)

@@ -17,7 +17,8 @@ class Regex;
 struct StringExtensions
 {
     static constexpr std::string_view TitleCaseRegexPattern = "(?!^)(The|And|Or)";
-    static constexpr std::string_view ParseSizeInBytesRegexPattern = R"((?<value>\d+(?:\.\d*)?)\s*(?<unit>mb|gb)?)";
+    static constexpr std::string_view ParseSizeInBytesRegexPattern =
+        R"((?<value>\d+(?:\.\d*)?)\s*(?<unit>mb|gb)?)";
     static const Regex& TitleCaseRegex();
     // Case-insensitive.
     static const Regex& ParseSizeInBytesRegex();

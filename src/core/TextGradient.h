@@ -15,7 +15,8 @@ enum class TextGradient : int32_t
 
 template <> struct EnumTraits<TextGradient>
 {
-    static constexpr std::array Entries{std::pair{TextGradient::MythicalGradient, std::string_view("MythicalGradient")}};
+    static constexpr std::array Entries{
+        std::pair{TextGradient::MythicalGradient, std::string_view("MythicalGradient")}};
 };
 
 } // namespace Zenvar

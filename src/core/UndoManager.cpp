@@ -21,7 +21,10 @@ const ClassInfo& UndoManager::StaticClassInfo()
     return info;
 }
 
-Task<> UndoManager::LoadAsync(AsyncContext) { co_return; }
+Task<> UndoManager::LoadAsync(AsyncContext)
+{
+    co_return;
+}
 
 void UndoManager::Unload() {}
 

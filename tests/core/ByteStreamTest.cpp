@@ -29,18 +29,21 @@ struct CczFile
     std::vector<uint8_t> Build(const std::vector<uint8_t>& payload) const
     {
         std::vector<uint8_t> out(signature, signature + 4);
-        auto be16 = [&](uint16_t v) {
+        auto be16 = [&](uint16_t v)
+        {
             out.push_back(static_cast<uint8_t>(v >> 8));
             out.push_back(static_cast<uint8_t>(v));
         };
-        auto be32 = [&](uint32_t v) {
+        auto be32 = [&](uint32_t v)
+        {
             for (int s = 24; s >= 0; s -= 8)
                 out.push_back(static_cast<uint8_t>(v >> s));
         };
         be16(compression);
         be16(version);
         be32(reserved);
-        be32(static_cast<uint32_t>(declaredLength < 0 ? payload.size() : static_cast<uint64_t>(declaredLength)));
+        be32(static_cast<uint32_t>(declaredLength < 0 ? payload.size()
+                                                      : static_cast<uint64_t>(declaredLength)));
         uLongf size = compressBound(static_cast<uLong>(payload.size()));
         std::vector<uint8_t> z(size);
         compress2(z.data(), &size, payload.data(), static_cast<uLong>(payload.size()), 9);
@@ -86,7 +89,9 @@ TEST(CczReader, DecodesValidContainers)
     v0.version = 0;
     CczFile reserved;
     reserved.reserved = 0xDEADBEEF;
-    const Case cases[] = {{"version 2", CczFile{}, 0}, {"version 0", v0, 0}, {"non-zero reserved", reserved, 0},
+    const Case cases[] = {{"version 2", CczFile{}, 0},
+                          {"version 0", v0, 0},
+                          {"non-zero reserved", reserved, 0},
                           {"at an offset", CczFile{}, 5}};
     for (const auto& c : cases)
     {
@@ -154,9 +159,11 @@ TEST(CczReader, TruncatedHeadersAndOffsets)
 {
     auto bytes = CczFile{}.Build(Payload(10));
     for (size_t n : {0, 3, 4, 10, 15, 17})
-        EXPECT_THROW(ByteArrayUtility::DecompressCCZ(std::span<const uint8_t>(bytes.data(), n)), EndOfStreamException)
+        EXPECT_THROW(ByteArrayUtility::DecompressCCZ(std::span<const uint8_t>(bytes.data(), n)),
+                     EndOfStreamException)
             << n;
-    EXPECT_THROW(ByteArrayUtility::DecompressCCZ(bytes, static_cast<int>(bytes.size()) + 1), EndOfStreamException);
+    EXPECT_THROW(ByteArrayUtility::DecompressCCZ(bytes, static_cast<int>(bytes.size()) + 1),
+                 EndOfStreamException);
     EXPECT_THROW(ByteArrayUtility::DecompressCCZ(bytes, -1), ArgumentOutOfRangeException);
     // An empty declared body with a finished deflate stream.
     EXPECT_TRUE(ByteArrayUtility::DecompressCCZ(CczFile{}.Build({})).empty());
@@ -190,7 +197,8 @@ TEST(ByteArrayUtility, LzmaRoundTripThroughTheAloneHeader)
     EXPECT_EQ(ByteArrayUtility::DecompressLZMA(file), payload);
     EXPECT_EQ(ByteArrayUtility::Decompress(file, ".xz"), payload);
 
-    EXPECT_THROW(ByteArrayUtility::DecompressLZMA(std::span<const uint8_t>(file.data(), 12)), InvalidDataException);
+    EXPECT_THROW(ByteArrayUtility::DecompressLZMA(std::span<const uint8_t>(file.data(), 12)),
+                 InvalidDataException);
     auto truncated = file;
     truncated.resize(truncated.size() - 10);
     EXPECT_THROW(ByteArrayUtility::DecompressLZMA(truncated), InvalidDataException);
@@ -204,7 +212,8 @@ TEST(ByteArrayUtility, HexAndMd5)
     const uint8_t bytes[] = {0x00, 0xAB, 0x0F};
     EXPECT_EQ(ByteArrayUtility::ToHashString(bytes), "00ab0f");
     const std::string abc = "abc";
-    EXPECT_EQ(ByteArrayUtility::ToMD5Hash(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(abc.data()), 3)),
+    EXPECT_EQ(ByteArrayUtility::ToMD5Hash(
+                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(abc.data()), 3)),
               "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(ByteArrayUtility::ToMD5Hash({}), std::nullopt);
 }
@@ -213,8 +222,8 @@ TEST(BigEndianBinaryReader, IntegersAreBigEndianOtherReadsLittleEndian)
 {
     std::vector<uint8_t> bytes{0x00, 0x00, 0x01, 0x02, // uint32 258
                                0xFF, 0xFE,             // int16 -2
-                               0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
-                               0x00, 0x00, 0x80, 0x3F, // float 1.0, little-endian
+                               0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                               0x07, 0x08, 0x00, 0x00, 0x80, 0x3F, // float 1.0, little-endian
                                0x7F};
     auto stream = MemoryStream::View(bytes);
     BigEndianBinaryReader reader(stream);
@@ -353,6 +362,7 @@ TEST(StreamExtensions, ReadAllBytesAndText)
     EXPECT_EQ(padded, (std::vector<uint8_t>{payload[0], payload[1], payload[2], payload[3], 0, 0}));
 
     std::string text = "caf\xc3\xa9 \xff!";
-    auto textView = MemoryStream::View(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    auto textView = MemoryStream::View(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     EXPECT_EQ(StreamExtensions::ReadAllText(textView), "caf\xc3\xa9 \xef\xbf\xbd!");
 }

@@ -59,7 +59,8 @@ TEST(HashBuilder, NumbersAndFlagsFeedTheirLittleEndianBytes)
     using namespace std::string_literals;
     const Case cases[] = {
         {"AddInt(-2)", HashBuilder::Create().AddInt(-2), "\xfe\xff\xff\xff"s},
-        {"AddULong", HashBuilder::Create().AddULong(0x0102030405060708ull), "\x08\x07\x06\x05\x04\x03\x02\x01"s},
+        {"AddULong", HashBuilder::Create().AddULong(0x0102030405060708ull),
+         "\x08\x07\x06\x05\x04\x03\x02\x01"s},
         {"AddByte", HashBuilder::Create().AddByte(0xAB), "\xab"s},
         {"AddBool", HashBuilder::Create().AddBool(true).AddBool(false), "\x01\x00"s},
         {"AddColor", HashBuilder::Create().AddColor({0x10, 0x20, 0x30, 0x40}), "\x10\x20\x30\x40"s},
@@ -98,11 +99,11 @@ TEST(Utf16, ConvertsAndReplacesInvalidSequences)
         {"abc", u"abc"},
         {"\xe2\x82\xac", u"\u20ac"},
         {"\xf0\x9f\x98\x80", u"\U0001F600"},
-        {"a\x80z", u"a\ufffdz"},              // stray continuation byte
-        {"\xc0\xaf", u"\ufffd\ufffd"},        // overlong form
+        {"a\x80z", u"a\ufffdz"},                 // stray continuation byte
+        {"\xc0\xaf", u"\ufffd\ufffd"},           // overlong form
         {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"}, // encoded surrogate
-        {"\xe2\x82", u"\ufffd"},              // truncated at the end
-        {"\xe2\x82z", u"\ufffdz"},            // truncated before another character
+        {"\xe2\x82", u"\ufffd"},                 // truncated at the end
+        {"\xe2\x82z", u"\ufffdz"},               // truncated before another character
     };
     for (const auto& c : cases)
     {

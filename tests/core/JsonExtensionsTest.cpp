@@ -1,6 +1,6 @@
+#include "core/JsonExtensions.h"
 #include "core/CoreExceptions.h"
 #include "core/JsonDateTime.h"
-#include "core/JsonExtensions.h"
 #include "core/JsonWriter.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +39,12 @@ TEST(JsonScalars, TypedConversionsAndDefaults)
         uint32_t asUInt;
     };
     const Case cases[] = {
-        {"2.5", 2.5f, 2},        // reals round half to even
+        {"2.5", 2.5f, 2}, // reals round half to even
         {"3.5", 3.5f, 4},
         {"\"1.25\"", 1.25f, 99}, // text converts to a float, not to an integer
         {"\"12\"", 12, 12},
         {"true", 1, 1},
-        {"-1", -1, 99},          // out of the unsigned range
+        {"-1", -1, 99}, // out of the unsigned range
         {"4294967296", 4294967296.0f, 99},
         {"null", -7, 99},
         {"[1]", -7, 99},
@@ -91,8 +91,8 @@ TEST(JsonScalars, GetBoolMissingIsFalseMalformedIsTheDefault)
         bool defaultValue;
         bool expected;
     };
-    const Case cases[] = {{"missing", true, false}, {"obj", true, true},   {"bad", true, true},
-                          {"t", false, true},       {"one", false, true},  {"zero", true, false},
+    const Case cases[] = {{"missing", true, false}, {"obj", true, true},  {"bad", true, true},
+                          {"t", false, true},       {"one", false, true}, {"zero", true, false},
                           {"text", false, true},    {"obj", false, false}};
     for (const auto& c : cases)
         EXPECT_EQ(JE::GetBool(j, c.name, c.defaultValue), c.expected) << c.name << " " << c.defaultValue;
@@ -106,8 +106,12 @@ TEST(JsonVectors, ExactLengthArraysOnly)
         const char* json;
         Engine::Vector3 expected;
     };
-    const Case cases[] = {{"[1, 2]", fallback},       {"[1, 2, 3, 4]", fallback}, {"[1, \"x\", 3]", {1, 0, 3}},
-                          {"[1, 2, 3]", {1, 2, 3}},   {"{\"x\":1}", fallback},    {"\"1,2,3\"", fallback},
+    const Case cases[] = {{"[1, 2]", fallback},
+                          {"[1, 2, 3, 4]", fallback},
+                          {"[1, \"x\", 3]", {1, 0, 3}},
+                          {"[1, 2, 3]", {1, 2, 3}},
+                          {"{\"x\":1}", fallback},
+                          {"\"1,2,3\"", fallback},
                           {"[null, [], \"2\"]", {0, 0, 2}}};
     for (const auto& c : cases)
     {
@@ -300,7 +304,8 @@ TEST(JsonDateTime, FileTimesDenoteTheSameInstant)
     EXPECT_EQ(JsonDateTime::FromDateTime(local).ToDateTime(), local);
     // An unmarked date is taken as UTC.
     DateTime unspecified(2024, 1, 15, 9, 30, 0);
-    EXPECT_EQ(JsonDateTime::FromDateTime(unspecified).fileTime, unspecified.Ticks() - DateTime::FileTimeEpochTicks);
+    EXPECT_EQ(JsonDateTime::FromDateTime(unspecified).fileTime,
+              unspecified.Ticks() - DateTime::FileTimeEpochTicks);
 
     json j = stored;
     EXPECT_EQ(j.dump(), "{\"fileTime\":" + std::to_string(stored.fileTime) + "}");

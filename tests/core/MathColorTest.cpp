@@ -19,7 +19,8 @@ TEST(MathRounding, HalvesGoToEven)
         float value;
         float snapped;
     };
-    for (auto c : {Case{0.125f, 0}, Case{0.375f, 0.5f}, Case{0.625f, 0.5f}, Case{-0.125f, 0}, Case{0.2f, 0.25f}})
+    for (auto c :
+         {Case{0.125f, 0}, Case{0.375f, 0.5f}, Case{0.625f, 0.5f}, Case{-0.125f, 0}, Case{0.2f, 0.25f}})
         EXPECT_EQ(ME::Snap(c.value), c.snapped) << c.value;
     EXPECT_EQ(ME::Snap(Vector3(0.125f, 0.375f, 1.1f), 0.5f), Vector3(0, 0.5f, 1));
     EXPECT_EQ(ME::RoundToInt(Vector3(2.5f, 3.5f, -2.5f)), Vector3Int(2, 4, -2));
@@ -63,8 +64,8 @@ TEST(MathVectors, InBoundsIsHalfOpen)
         Vector3Int v;
         bool inside;
     };
-    for (auto c : {Case{{0, 0, 0}, true}, Case{{1, 2, 3}, true}, Case{{2, 0, 0}, false}, Case{{0, 3, 0}, false},
-                   Case{{0, 0, -1}, false}})
+    for (auto c : {Case{{0, 0, 0}, true}, Case{{1, 2, 3}, true}, Case{{2, 0, 0}, false},
+                   Case{{0, 3, 0}, false}, Case{{0, 0, -1}, false}})
         EXPECT_EQ(ME::InBounds(c.v, bounds), c.inside) << c.v.x << "," << c.v.y << "," << c.v.z;
 }
 
@@ -120,8 +121,9 @@ TEST(MathIntegers, OddnessAndCardinalAngles)
         float angle;
         int increment;
     };
-    for (auto c : {AngleCase{0, 0}, AngleCase{44.5f, 0}, AngleCase{89, 0}, AngleCase{89.5f, 1}, AngleCase{90, 1},
-                   AngleCase{270, 3}, AngleCase{359, 3}, AngleCase{450, 1}, AngleCase{-90, -1}, AngleCase{360, 0}})
+    for (auto c :
+         {AngleCase{0, 0}, AngleCase{44.5f, 0}, AngleCase{89, 0}, AngleCase{89.5f, 1}, AngleCase{90, 1},
+          AngleCase{270, 3}, AngleCase{359, 3}, AngleCase{450, 1}, AngleCase{-90, -1}, AngleCase{360, 0}})
         EXPECT_EQ(ME::AngleToCardinalIncrement(c.angle), c.increment) << c.angle;
     EXPECT_EQ(ME::CardinalIncrementToAngle(3), 270);
 }
@@ -147,17 +149,16 @@ TEST(ColorText, LightOrDarkTextForABackground)
         Engine::Color background;
         const char* state;
     };
-    const Case cases[] = {{{0.5f, 0.5f, 0.5f, 1}, "text-light"},
-                          {Engine::Color::White(), "text-dark"},
-                          {{1, 1, 1, 0.4f}, "text-light"},
-                          {{1, 1, 0, 1}, "text-dark"},  // luma 0.9278
-                          {{0, 0, 1, 1}, "text-light"}, // luma 0.0722
+    const Case cases[] = {{{0.5f, 0.5f, 0.5f, 1}, "text-light"}, {Engine::Color::White(), "text-dark"},
+                          {{1, 1, 1, 0.4f}, "text-light"},       {{1, 1, 0, 1}, "text-dark"}, // luma 0.9278
+                          {{0, 0, 1, 1}, "text-light"},                                       // luma 0.0722
                           {{0, 0.84f, 0, 1}, "text-dark"}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(ColorExtensions::ToTextState(c.background), c.state);
         bool light = std::string(c.state) == "text-light";
-        EXPECT_EQ(ColorExtensions::ToTextColor(c.background), light ? Engine::Color::White() : Engine::Color::Black());
+        EXPECT_EQ(ColorExtensions::ToTextColor(c.background),
+                  light ? Engine::Color::White() : Engine::Color::Black());
         EXPECT_EQ(ColorExtensions::ToTextColor(c.background, Engine::Color::Red(), Engine::Color::Clear()),
                   light ? Engine::Color::Red() : Engine::Color::Clear());
     }

@@ -1,12 +1,12 @@
-#include "core/ListExtensions.h"
 #include "core/MinHeap.h"
+#include "core/ListExtensions.h"
 
 #include <gtest/gtest.h>
 
 #include <forward_list>
 #include <memory>
-#include <set>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,10 +115,12 @@ TEST(ListExtensions, IndexesOfIsLazyAndRestartable)
 {
     std::vector<char> letters{'a', 'x', 'a', 'y', 'z', 'a'};
     int calls = 0;
-    auto indexes = ListExtensions::IndexesOf(letters, [&](char c) {
-        ++calls;
-        return c == 'a';
-    });
+    auto indexes = ListExtensions::IndexesOf(letters,
+                                             [&](char c)
+                                             {
+                                                 ++calls;
+                                                 return c == 'a';
+                                             });
     EXPECT_EQ(calls, 0);
     auto it = indexes.begin();
     EXPECT_EQ(*it, 0);

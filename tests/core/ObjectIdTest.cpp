@@ -1,6 +1,6 @@
+#include "core/ObjectId.h"
 #include "core/CoreExceptions.h"
 #include "core/HashBuilder.h"
-#include "core/ObjectId.h"
 #include "core/ObjectIdExtensions.h"
 #include "platform/tasks/Clock.h"
 
@@ -24,7 +24,8 @@ class ObjectIdClock : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _clock = std::make_shared<ManualClock>(std::chrono::system_clock::time_point{std::chrono::seconds{1767225600}});
+        _clock = std::make_shared<ManualClock>(
+            std::chrono::system_clock::time_point{std::chrono::seconds{1767225600}});
         Clock::Set(_clock);
     }
     void TearDown() override { Clock::Reset(); }
@@ -67,9 +68,9 @@ TEST(ObjectIdText, TextFormsThatSpellAnId)
 
 TEST_F(ObjectIdClock, NonIdTextMapsToOneGeneratedIdPerText)
 {
-    const char* texts[] = {"hello", "5f1a2b3c4d5e6f7081920a",   // 22 digits
-                           "5f1a2b3c4d5e 6f7081920a1b",        // a space
-                           "5f1a2b3c4d5e6f7081920a1g"};        // not hexadecimal
+    const char* texts[] = {"hello", "5f1a2b3c4d5e6f7081920a", // 22 digits
+                           "5f1a2b3c4d5e 6f7081920a1b",       // a space
+                           "5f1a2b3c4d5e6f7081920a1g"};       // not hexadecimal
     std::set<ObjectId> seen;
     for (const char* text : texts)
     {
@@ -87,7 +88,8 @@ TEST(ObjectIdText, StrictParsingWantsExactly24Digits)
     ObjectId id;
     EXPECT_TRUE(ObjectId::TryParse("5F1A2B3C4D5E6F7081920A1B", id));
     EXPECT_EQ(id.ToString(), "5f1a2b3c4d5e6f7081920a1b");
-    for (const char* bad : {"", "5f1a2b3c4d5e6f7081920a1", "5f1a2b3c4d5e6f7081920a1bb", "5f1a2b3c4d5e6f7081920a1x"})
+    for (const char* bad :
+         {"", "5f1a2b3c4d5e6f7081920a1", "5f1a2b3c4d5e6f7081920a1bb", "5f1a2b3c4d5e6f7081920a1x"})
     {
         ObjectId out = ObjectId("5f1a2b3c4d5e6f7081920a1b");
         EXPECT_FALSE(ObjectId::TryParse(bad, out)) << bad;
@@ -288,11 +290,13 @@ TEST(ConcurrencyObjectId, ConcurrentGenerationAndTextMappingAgree)
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
     {
-        workers.emplace_back([&, t] {
-            for (int i = 0; i < perThread; ++i)
-                generated[t].push_back(ObjectId::GenerateNewId(1000));
-            mapped[t] = ObjectId("concurrently mapped text");
-        });
+        workers.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < perThread; ++i)
+                    generated[t].push_back(ObjectId::GenerateNewId(1000));
+                mapped[t] = ObjectId("concurrently mapped text");
+            });
     }
     for (auto& w : workers)
         w.join();

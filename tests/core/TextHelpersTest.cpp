@@ -90,7 +90,8 @@ TEST_F(TextHelpers, TitleCase)
         {"over the moon", "Over the Moon"},
         {"USA today", "USA Today"},
         {"mcdonald's x-ray", "Mcdonald's X-Ray"},
-        {"\xc3\xa9t\xc3\xa9 \xc3\x89T\xc3\x89 \xc3\x89t\xc3\x89", "\xc3\x89t\xc3\xa9 \xc3\x89T\xc3\x89 \xc3\x89t\xc3\xa9"},
+        {"\xc3\xa9t\xc3\xa9 \xc3\x89T\xc3\x89 \xc3\x89t\xc3\x89",
+         "\xc3\x89t\xc3\xa9 \xc3\x89T\xc3\x89 \xc3\x89t\xc3\xa9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringExtensions::ToTitleCase(c.input), c.expected) << c.input;
@@ -114,8 +115,8 @@ TEST_F(TextHelpers, ParseSizeInBytes)
         {"0.5MB", 524288},
         {"1. MB", 1048576},
         {"abc", std::nullopt},
-        {"512", 0},   // no unit
-        {"2 TB", 0},  // unknown unit
+        {"512", 0},  // no unit
+        {"2 TB", 0}, // unknown unit
         {"99999999999999999999 GB", std::nullopt},
     };
     for (const auto& c : cases)
@@ -162,10 +163,10 @@ TEST_F(TextHelpers, CountsWithCommasAndAbbreviations)
         int value;
         const char* text;
     };
-    const Case cases[] = {{999, "999"},     {1000, "1K"},       {1234, "1.2K"},     {1250, "1.3K"},
-                          {9999, "10K"},    {10000, "10K"},     {12345, "12K"},     {999999, "999K"},
-                          {1000000, "1M"},  {2500000, "2.5M"},  {2000000, "2M"},    {-5, "-5"},
-                          {-1234567, "-1,234,567"}, {0, "0"}};
+    const Case cases[] = {
+        {999, "999"},    {1000, "1K"},   {1234, "1.2K"},           {1250, "1.3K"},  {9999, "10K"},
+        {10000, "10K"},  {12345, "12K"}, {999999, "999K"},         {1000000, "1M"}, {2500000, "2.5M"},
+        {2000000, "2M"}, {-5, "-5"},     {-1234567, "-1,234,567"}, {0, "0"}};
     for (const auto& c : cases)
         EXPECT_EQ(IntExtensions::Abbreviate(c.value), c.text) << c.value;
 
@@ -212,11 +213,13 @@ TEST_F(DateHelpers, RangesAndFlooring)
     EXPECT_TRUE(DateTimeExtensions::IsInRange(start, start, end));
     EXPECT_FALSE(DateTimeExtensions::IsInRange(end, start, end));
     // 11:30 in Berlin (UTC+1) is 10:30 UTC: inside. An unmarked time is local too.
-    EXPECT_TRUE(DateTimeExtensions::IsInRange(DateTime(2024, 3, 1, 11, 30, 0, DateTimeKind::Local), start, end));
+    EXPECT_TRUE(
+        DateTimeExtensions::IsInRange(DateTime(2024, 3, 1, 11, 30, 0, DateTimeKind::Local), start, end));
     EXPECT_FALSE(DateTimeExtensions::IsInRange(DateTime(2024, 3, 1, 13, 30, 0), start, end));
     EXPECT_TRUE(DateTimeExtensions::IsInRange(DateTime(2024, 3, 1, 12, 30, 0), start, end));
 
-    DateTime floored = DateTimeExtensions::FloorSeconds(DateTime(2024, 3, 1, 10, 5, 59, DateTimeKind::Utc).AddTicks(1234));
+    DateTime floored =
+        DateTimeExtensions::FloorSeconds(DateTime(2024, 3, 1, 10, 5, 59, DateTimeKind::Utc).AddTicks(1234));
     EXPECT_EQ(floored, DateTime(2024, 3, 1, 10, 5, 0));
     EXPECT_EQ(floored.Kind(), DateTimeKind::Unspecified);
     EXPECT_EQ(DateTimeExtensions::ToDateString(DateTime(987, 6, 5)), "0987-06-05");
@@ -224,7 +227,8 @@ TEST_F(DateHelpers, RangesAndFlooring)
 
 TEST_F(DateHelpers, RelativeTimesFollowTheClock)
 {
-    auto clock = std::make_shared<ManualClock>(std::chrono::system_clock::time_point{std::chrono::seconds{1767225600}});
+    auto clock = std::make_shared<ManualClock>(
+        std::chrono::system_clock::time_point{std::chrono::seconds{1767225600}});
     Clock::Set(clock);
     DateTime soon = DateTimeExtensions::ToDateTimeRelative(90);
     EXPECT_EQ(soon.Kind(), DateTimeKind::Local);

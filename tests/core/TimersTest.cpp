@@ -43,10 +43,12 @@ TEST_F(Timers, TicksEveryIntervalUntilStopped)
     CoroutineTimer timer(5);
     std::vector<double> ticks;
     std::vector<float> totalsDuringTick;
-    timer.AddOnTick([&] {
-        ticks.push_back(Now());
-        totalsDuringTick.push_back(timer.TotalInterval());
-    });
+    timer.AddOnTick(
+        [&]
+        {
+            ticks.push_back(Now());
+            totalsDuringTick.push_back(timer.TotalInterval());
+        });
     timer.Start();
     StepTo(16);
     EXPECT_EQ(ticks, (std::vector<double>{5, 10, 15}));
@@ -64,10 +66,12 @@ TEST_F(Timers, ListenerThatStopsGetsExactlyOneTick)
 {
     CoroutineTimer timer(5);
     std::vector<double> ticks;
-    timer.AddOnTick([&] {
-        ticks.push_back(Now());
-        timer.Stop();
-    });
+    timer.AddOnTick(
+        [&]
+        {
+            ticks.push_back(Now());
+            timer.Stop();
+        });
     timer.Start();
     StepTo(20);
     EXPECT_EQ(ticks, (std::vector<double>{5}));

@@ -1,7 +1,7 @@
+#include "core/UndoStack.h"
 #include "core/CommandApplied.h"
 #include "core/ModuleLoader.h"
 #include "core/UndoManager.h"
-#include "core/UndoStack.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,8 @@ protected:
 class ColourEdit final : public Edit
 {
 public:
-    ColourEdit(std::string name, std::vector<std::string>& log, int colour) : Edit(std::move(name), log), colour(colour)
+    ColourEdit(std::string name, std::vector<std::string>& log, int colour)
+        : Edit(std::move(name), log), colour(colour)
     {
     }
     bool CollapseInto(UndoCommand& previous) override
@@ -196,19 +197,20 @@ TEST(UndoStack, CallbacksSignalsAndFailures)
 {
     std::vector<std::string> log;
     std::vector<UndoCommand*> applied;
-    SignalDelegate<Signals::CommandApplied> listener = [&](const Signals::CommandApplied& s) {
-        applied.push_back(s.Command.get());
-    };
+    SignalDelegate<Signals::CommandApplied> listener = [&](const Signals::CommandApplied& s)
+    { applied.push_back(s.Command.get()); };
     Signal<>::AddListener(listener);
 
     UndoStack stack;
     auto edit = std::make_shared<Edit>("a", log);
     int callbacks = 0;
-    stack.Do(edit, false, [&](UndoCommand& c) {
-        ++callbacks;
-        EXPECT_EQ(&c, edit.get());
-        EXPECT_EQ(c.Stack(), &stack);
-    });
+    stack.Do(edit, false,
+             [&](UndoCommand& c)
+             {
+                 ++callbacks;
+                 EXPECT_EQ(&c, edit.get());
+                 EXPECT_EQ(c.Stack(), &stack);
+             });
     stack.Undo();
     EXPECT_EQ(callbacks, 2);
     EXPECT_EQ(applied, (std::vector<UndoCommand*>{edit.get(), edit.get()}));

@@ -29,11 +29,13 @@ TEST(Quaternion, LeftHandedYUpRotations)
     ExpectNear(Quaternion::Euler(0, 0, 90) * Vector3::Right(), {0, 1, 0});
     // Z, then X, then Y.
     Quaternion zxy = Quaternion::Euler(30, 40, 50);
-    Quaternion composed = Quaternion::AngleAxis(40, Vector3::Up()) * Quaternion::AngleAxis(30, Vector3::Right()) *
+    Quaternion composed = Quaternion::AngleAxis(40, Vector3::Up()) *
+                          Quaternion::AngleAxis(30, Vector3::Right()) *
                           Quaternion::AngleAxis(50, Vector3::Forward());
     EXPECT_EQ(zxy, composed);
     Vector3 p(0.3f, -1, 2);
-    ExpectNear(zxy * p, Quaternion::Euler(0, 40, 0) * (Quaternion::Euler(30, 0, 0) * (Quaternion::Euler(0, 0, 50) * p)));
+    ExpectNear(zxy * p, Quaternion::Euler(0, 40, 0) *
+                            (Quaternion::Euler(30, 0, 0) * (Quaternion::Euler(0, 0, 50) * p)));
 }
 
 TEST(Quaternion, LookRotationFacesTheDirection)
@@ -65,11 +67,16 @@ TEST(ColorUtility, HtmlTexts)
         Color32 color;
     };
     const Case cases[] = {
-        {"#ff8800", true, {255, 136, 0, 255}}, {"#FF880080", true, {255, 136, 0, 128}},
-        {"#f80", true, {255, 136, 0, 255}},    {"#f808", true, {255, 136, 0, 136}},
-        {"ff8800", false, {}},                 {"#ff880", false, {}},
-        {"#", false, {}},                      {"", false, {}},
-        {"#ff88zz", false, {}},                {"#ff8800ff00", false, {}},
+        {"#ff8800", true, {255, 136, 0, 255}},
+        {"#FF880080", true, {255, 136, 0, 128}},
+        {"#f80", true, {255, 136, 0, 255}},
+        {"#f808", true, {255, 136, 0, 136}},
+        {"ff8800", false, {}},
+        {"#ff880", false, {}},
+        {"#", false, {}},
+        {"", false, {}},
+        {"#ff88zz", false, {}},
+        {"#ff8800ff00", false, {}},
     };
     for (const auto& c : cases)
     {

@@ -21,7 +21,10 @@ struct Bounds
 
     static Bounds FromMinMax(Vector3 min, Vector3 max) { return Bounds((min + max) * 0.5f, max - min); }
 
-    friend bool operator==(const Bounds& a, const Bounds& b) { return a.center == b.center && a.extents == b.extents; }
+    friend bool operator==(const Bounds& a, const Bounds& b)
+    {
+        return a.center == b.center && a.extents == b.extents;
+    }
 };
 
 } // namespace Zenvar::Engine

@@ -20,7 +20,10 @@ struct Color32
     constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
 
     // Each channel clamped to 0..1, scaled by 255 and rounded half to even; NaN gives 0.
-    static Color32 FromColor(const Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+    static Color32 FromColor(const Color& c)
+    {
+        return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+    }
     Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 
     friend constexpr bool operator==(const Color32& x, const Color32& y) = default;

@@ -29,8 +29,9 @@ private:
     static float Matrix4x4::*Element(int row, int column)
     {
         static constexpr float Matrix4x4::*elements[16] = {
-            &Matrix4x4::m00, &Matrix4x4::m01, &Matrix4x4::m02, &Matrix4x4::m03, &Matrix4x4::m10, &Matrix4x4::m11,
-            &Matrix4x4::m12, &Matrix4x4::m13, &Matrix4x4::m20, &Matrix4x4::m21, &Matrix4x4::m22, &Matrix4x4::m23,
+            &Matrix4x4::m00, &Matrix4x4::m01, &Matrix4x4::m02, &Matrix4x4::m03,
+            &Matrix4x4::m10, &Matrix4x4::m11, &Matrix4x4::m12, &Matrix4x4::m13,
+            &Matrix4x4::m20, &Matrix4x4::m21, &Matrix4x4::m22, &Matrix4x4::m23,
             &Matrix4x4::m30, &Matrix4x4::m31, &Matrix4x4::m32, &Matrix4x4::m33};
         return elements[(row & 3) * 4 + (column & 3)];
     }

@@ -14,7 +14,10 @@ struct Rect
     float height = 0;
 
     constexpr Rect() = default;
-    constexpr Rect(float x_, float y_, float width_, float height_) : x(x_), y(y_), width(width_), height(height_) {}
+    constexpr Rect(float x_, float y_, float width_, float height_)
+        : x(x_), y(y_), width(width_), height(height_)
+    {
+    }
 
     float xMin() const { return x; }
     float yMin() const { return y; }

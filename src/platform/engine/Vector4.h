@@ -18,7 +18,10 @@ struct Vector4
 
     float SqrMagnitude() const { return x * x + y * y + z * z + w * w; }
 
-    friend constexpr Vector4 operator-(Vector4 a, Vector4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+    friend constexpr Vector4 operator-(Vector4 a, Vector4 b)
+    {
+        return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+    }
     friend bool operator==(Vector4 a, Vector4 b) { return (a - b).SqrMagnitude() < 9.99999944e-11f; }
 };
 
