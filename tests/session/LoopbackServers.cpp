@@ -1,0 +1,1 @@
+#include "platform_net/LoopbackServers.ipp"
