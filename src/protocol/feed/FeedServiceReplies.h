@@ -1,0 +1,23 @@
+#pragma once
+
+#include "protocol/Schema.h"
+#include "protocol/services/ServiceReply.h"
+
+#include <optional>
+#include <span>
+
+namespace Zenvar::Protocol
+{
+
+// Which server member of the feed service answers each request member of its client union.
+class FeedServiceReplies
+{
+public:
+    using Request = fbs::networking::socket::feed::AnyClientContent;
+    using Reply = fbs::networking::socket::feed::AnyServerContent;
+
+    static std::span<const ServiceReply<Request, Reply>> All();
+    static std::optional<Reply> ReplyTo(Request request) { return FindReply(All(), request); }
+};
+
+} // namespace Zenvar::Protocol
