@@ -2,6 +2,9 @@
 
 #include "assets/AssetStats.h"
 
+#include <fstream>
+#include <unistd.h>
+
 namespace Zenvar::Assets::Testing
 {
 
@@ -57,6 +60,76 @@ std::shared_ptr<IBundleEntry> MemoryBundle::TryGetEntry(const ObjectId& id) cons
 std::vector<std::shared_ptr<IBundleEntry>> MemoryBundle::Entries() const
 {
     return std::vector<std::shared_ptr<IBundleEntry>>(_entries.begin(), _entries.end());
+}
+
+TempDirectory::TempDirectory()
+{
+    static std::atomic<int> counter{0};
+    _path = std::filesystem::temp_directory_path() /
+            ("zenvar-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(_path);
+    std::filesystem::create_directories(_path);
+}
+
+TempDirectory::~TempDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(_path, ignored);
+}
+
+void TempDirectory::Write(const std::string& name, const std::vector<uint8_t>& bytes) const
+{
+    auto path = _path / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> TempDirectory::Read(const std::string& name) const
+{
+    std::ifstream in(_path / name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+ByteBuilder& ByteBuilder::U8(uint8_t v)
+{
+    _bytes.push_back(v);
+    return *this;
+}
+
+ByteBuilder& ByteBuilder::U16(uint16_t v)
+{
+    return U8(v & 0xFF).U8(v >> 8);
+}
+
+ByteBuilder& ByteBuilder::U32(uint32_t v)
+{
+    return U16(v & 0xFFFF).U16(v >> 16);
+}
+
+ByteBuilder& ByteBuilder::Text(const std::string& text)
+{
+    _bytes.insert(_bytes.end(), text.begin(), text.end());
+    return *this;
+}
+
+ByteBuilder& ByteBuilder::Bytes(const std::vector<uint8_t>& bytes)
+{
+    _bytes.insert(_bytes.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+ByteBuilder& ByteBuilder::Zeros(size_t count)
+{
+    _bytes.insert(_bytes.end(), count, 0);
+    return *this;
+}
+
+ByteBuilder& ByteBuilder::Id(const std::string& hex)
+{
+    for (size_t i = 0; i < 24; i += 2)
+        U8(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return *this;
 }
 
 void AssetManagerFixture::SetUp()

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,6 +150,43 @@ public:
 private:
     std::weak_ptr<MemoryBundle> _self;
     std::vector<std::shared_ptr<MemoryEntry>> _entries;
+};
+
+// A fresh directory under the system's temporary folder, removed at the end.
+class TempDirectory
+{
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return _path; }
+    std::string File(const std::string& name) const { return (_path / name).string(); }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    std::vector<uint8_t> Read(const std::string& name) const;
+
+private:
+    std::filesystem::path _path;
+};
+
+// Little-endian bytes built by hand, to check file layouts independently of the writers.
+class ByteBuilder
+{
+public:
+    ByteBuilder& U8(uint8_t v);
+    ByteBuilder& U16(uint16_t v);
+    ByteBuilder& U32(uint32_t v);
+    ByteBuilder& Text(const std::string& text);
+    ByteBuilder& Bytes(const std::vector<uint8_t>& bytes);
+    ByteBuilder& Zeros(size_t count);
+    // An ObjectId in its 12-byte form.
+    ByteBuilder& Id(const std::string& hex);
+    const std::vector<uint8_t>& Get() const { return _bytes; }
+    size_t Size() const { return _bytes.size(); }
+
+private:
+    std::vector<uint8_t> _bytes;
 };
 
 // A bound asset manager on a frame-stepping engine, with the test classes registered.
