@@ -1,5 +1,7 @@
 #include "protocol/shop/CouponCodes.h"
 
+#include "platform/engine/Debug.h"
+
 namespace Zenvar::Protocol
 {
 
@@ -54,6 +56,11 @@ std::string CouponCodes::FailureLogLine(std::string_view code, const shop::Redee
     std::string codeName =
         name != nullptr && *name != '\0' ? name : std::to_string(static_cast<int>(reply.Code()));
     return "Promo Code " + Masked(code) + " redeem failed, server responded with " + codeName;
+}
+
+void CouponCodes::LogCommandFailure(std::string_view code, const shop::RedeemCouponCodeResponse& reply)
+{
+    Engine::Debug::Log(FailureLogLine(code, reply));
 }
 
 } // namespace Zenvar::Protocol

@@ -43,6 +43,10 @@ public:
     static std::string FailureLogLine(std::string_view code,
                                       const fbs::networking::socket::shop::RedeemCouponCodeResponse& reply);
 
+    // Writes the app command's failure line.
+    static void LogCommandFailure(std::string_view code,
+                                  const fbs::networking::socket::shop::RedeemCouponCodeResponse& reply);
+
     // What the log shows in place of a code.
     static std::string Masked(std::string_view code);
 };

@@ -60,15 +60,27 @@ double GachaRules::CompletionShare(const fbs::shop::Gacha& gacha)
     return static_cast<double>(won) / static_cast<double>(prizes);
 }
 
-bool GachaRules::IsWon(const fbs::shop::Gacha& gacha, std::string_view itemId)
+std::vector<bool> GachaRules::WonFlagsOf(const fbs::shop::Gacha& gacha)
 {
-    if (gacha.ItemsWon() == nullptr)
+    std::vector<bool> won;
+    if (gacha.Rewards() == nullptr)
     {
-        return false;
+        return won;
     }
-    return std::any_of(gacha.ItemsWon()->begin(), gacha.ItemsWon()->end(),
-                       [&](const flatbuffers::String* id)
-                       { return id != nullptr && id->string_view() == itemId; });
+    won.reserve(gacha.Rewards()->size());
+    for (const auto* prize : *gacha.Rewards())
+    {
+        bool listed = false;
+        if (prize != nullptr && prize->Id() != nullptr && gacha.ItemsWon() != nullptr)
+        {
+            auto id = prize->Id()->string_view();
+            listed = std::any_of(gacha.ItemsWon()->begin(), gacha.ItemsWon()->end(),
+                                 [&](const flatbuffers::String* entry)
+                                 { return entry != nullptr && entry->string_view() == id; });
+        }
+        won.push_back(listed);
+    }
+    return won;
 }
 
 bool GachaRules::HasCompletionReward(const fbs::shop::Gacha& gacha)

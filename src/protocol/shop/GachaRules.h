@@ -66,8 +66,9 @@ public:
     // prizes reports 0 rather than dividing by zero.
     static double CompletionShare(const fbs::shop::Gacha& gacha);
 
-    // A prize is won when its item id is listed in `ItemsWon`.
-    static bool IsWon(const fbs::shop::Gacha& gacha, std::string_view itemId);
+    // Which prizes are marked as won, one flag per prize: a prize is won when its item id is listed
+    // in `ItemsWon`. Ids that no prize carries mark nothing.
+    static std::vector<bool> WonFlagsOf(const fbs::shop::Gacha& gacha);
 
     static bool HasCompletionReward(const fbs::shop::Gacha& gacha);
 
