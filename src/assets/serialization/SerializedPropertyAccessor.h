@@ -113,7 +113,10 @@ protected:
             return nullptr;
         auto typed = std::dynamic_pointer_cast<Class>(from);
         if (!typed)
-            ThrowCast(typeid(*from), typeid(Class));
+        {
+            const TFrom& object = *from;
+            ThrowCast(typeid(object), typeid(Class));
+        }
         return typed;
     }
 
