@@ -191,7 +191,10 @@ bool LocalizationDatabase::TryGetString(std::string_view key, LocalizedString& r
         return false;
     }
     auto index = static_cast<int32_t>(_runTimeValues.size() + _jump.size());
-    _runTimeValues.push_back("_" + Localization::Culture::Invariant().ToUpper(key) + "_");
+    std::string placeholder = "_";
+    placeholder += Localization::Culture::Invariant().ToUpper(key);
+    placeholder += '_';
+    _runTimeValues.push_back(std::move(placeholder));
     _indexByKey.emplace(std::move(k), index);
     result = LocalizedString(index);
     return false;
