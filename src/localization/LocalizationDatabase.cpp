@@ -59,7 +59,9 @@ const std::shared_ptr<Language>& LocalizationDatabase::SystemLanguage()
         Localization::SystemLanguage device = DeviceLocale::SystemLanguage();
         for (const auto& table : _strings)
         {
-            if (table->SystemLanguage() == device)
+            // A device whose language is unknown is served by no table in particular,
+            // not by the first table that declares no language.
+            if (device != Localization::SystemLanguage::Unknown && table->SystemLanguage() == device)
             {
                 _systemLanguage = std::make_shared<Localization::Language>(table);
                 return _systemLanguage;

@@ -56,6 +56,20 @@ TEST_F(LocalizationManagerTest, TheLanguageComesFromTheSettingElseTheDeviceElseT
     }
 }
 
+TEST_F(LocalizationManagerTest, ADeviceOfUnknownLanguageGetsTheDefaultNotATableWithoutLanguage)
+{
+    Json manifest{{"defaultLanguage", "en"}, {"languages", {"de"}}, {"keys", {"hello"}}};
+    Json undeclared{{"texts", {{"hello", "Hallo"}}}};
+    auto db =
+        BuildDatabase(manifest, {{"en", LanguageFile("English", {{"hello", "Hello"}})}, {"de", undeclared}});
+    for (const char* device : {"", "tlh-QQ"})
+    {
+        ScopedDeviceLocale locale(device);
+        LoadedLocalization localization(db, std::nullopt);
+        EXPECT_EQ(LocalizationManager::Language()->Code(), "en") << device;
+    }
+}
+
 TEST_F(LocalizationManagerTest, TheDatabaseIsThereOnlyWhileTheModuleIsLoaded)
 {
     auto db = FourLanguages();
