@@ -298,10 +298,14 @@ void AsyncContext::Dispose() const
         AsyncStats::CancelCount.Decrement();
     AsyncStats::ContextCount.Decrement();
     std::shared_ptr<CancellationTokenSource> source;
+    Invoker finished;
     {
         std::lock_guard lock(s.mutex);
         source = std::move(s.cancellationSource);
         s.task = Task<>();
+        // The operation has ended: what its function captured is released now, so an
+        // object that keeps its own operation's context forms no lasting cycle.
+        finished = std::move(s.runTask);
     }
     if (source)
         source->Dispose();
@@ -310,9 +314,32 @@ void AsyncContext::Dispose() const
 Task<> AsyncContext::RunTaskAsync(AsyncContext self, SynchronizationContext* mainContext)
 {
     if (mainContext)
+    {
         co_await Tasks::ScheduleOn(*mainContext);
+    }
     else
-        co_await Tasks::ScheduleOnPool(self.GetCancellationToken());
+    {
+        bool cancelledBeforeStart = false;
+        try
+        {
+            co_await Tasks::ScheduleOnPool(self.GetCancellationToken());
+        }
+        catch (const TaskCanceledException&)
+        {
+            cancelledBeforeStart = true;
+        }
+        if (cancelledBeforeStart)
+        {
+            // Never ran: the task ends as cancelled and the context stays counted, but
+            // the function and what it captured are let go.
+            Invoker unused;
+            {
+                std::lock_guard lock(self._state->mutex);
+                unused = std::move(self._state->runTask);
+            }
+            throw TaskCanceledException();
+        }
+    }
 
     co_await EnterFlow(self._state);
     std::exception_ptr failure;
