@@ -25,6 +25,9 @@ constexpr BindingFlags operator&(BindingFlags a, BindingFlags b)
     return static_cast<BindingFlags>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
 
-constexpr bool HasFlag(BindingFlags flags, BindingFlags flag) { return (flags & flag) == flag; }
+constexpr bool HasFlag(BindingFlags flags, BindingFlags flag)
+{
+    return (flags & flag) == flag;
+}
 
 } // namespace Zenvar

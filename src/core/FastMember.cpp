@@ -5,7 +5,8 @@ namespace Zenvar::Detail
 
 void ThrowMemberNotFound(const std::string& typeName, std::string_view memberName)
 {
-    throw InvalidOperationException("The type `" + typeName + "` does not contain a property or field named `" +
+    throw InvalidOperationException("The type `" + typeName +
+                                    "` does not contain a property or field named `" +
                                     std::string(memberName) + "` that matches the binding flags.");
 }
 
@@ -15,7 +16,8 @@ void ThrowAccessorMissing(bool getter, const std::string& memberName)
                                     memberName);
 }
 
-void ThrowMemberTypeMismatch(const std::string& typeName, const MemberInfo& member, const std::string& valueTypeName)
+void ThrowMemberTypeMismatch(const std::string& typeName, const MemberInfo& member,
+                             const std::string& valueTypeName)
 {
     throw InvalidCastException("The member `" + member.Name + "` of `" + typeName + "` is of type " +
                                ClassInfo::TypeName(member.ValueType) + ", not " + valueTypeName + ".");

@@ -15,7 +15,10 @@ namespace Zenvar
 {
 
 template <class T>
-concept HasStaticMembers = requires { T::StaticMembers(); };
+concept HasStaticMembers = requires
+{
+    T::StaticMembers();
+};
 
 namespace Detail
 {
@@ -77,7 +80,8 @@ private:
         }
         const auto* access = std::any_cast<MemberAccess<Declaring, V>>(&member.Access);
         if (access == nullptr)
-            Detail::ThrowMemberTypeMismatch(ClassInfo::ShortName(typeid(T)), member, ClassInfo::TypeName(typeid(V)));
+            Detail::ThrowMemberTypeMismatch(ClassInfo::ShortName(typeid(T)), member,
+                                            ClassInfo::TypeName(typeid(V)));
         _name = member.Name;
         _isField = member.Kind == MemberKind::Field;
         if constexpr (std::is_same_v<Declaring, T>)
@@ -87,8 +91,10 @@ private:
         }
         else
         {
-            _get = [get = access->Get](const T& target) -> V { return get(static_cast<const Declaring&>(target)); };
-            _set = [set = access->Set](T& target, V value) { set(static_cast<Declaring&>(target), std::move(value)); };
+            _get = [get = access->Get](const T& target) -> V
+            { return get(static_cast<const Declaring&>(target)); };
+            _set = [set = access->Set](T& target, V value)
+            { set(static_cast<Declaring&>(target), std::move(value)); };
         }
     }
 

@@ -100,7 +100,8 @@ public:
     const std::vector<MemberInfo>& Members() const { return _members; }
 
 private:
-    template <class V> void Add(std::string name, MemberKind kind, bool isPublic, MemberAccess<TClass, V> access)
+    template <class V>
+    void Add(std::string name, MemberKind kind, bool isPublic, MemberAccess<TClass, V> access)
     {
         MemberInfo info;
         info.Name = std::move(name);

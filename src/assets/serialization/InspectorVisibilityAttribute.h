@@ -19,7 +19,8 @@ public:
         : _visibility(InspectorVisibility::Property), _property(std::move(property))
     {
     }
-    explicit InspectorVisibilityAttribute(const char* property) : InspectorVisibilityAttribute(std::string(property))
+    explicit InspectorVisibilityAttribute(const char* property)
+        : InspectorVisibilityAttribute(std::string(property))
     {
     }
 

@@ -82,9 +82,10 @@ template <class T> std::string SerializedTypeName()
 struct SerializedKind
 {
     SerializedPropertyType Kind = SerializedPropertyType::Null;
+    bool Supported = true;
     std::string (*Unsupported)() = nullptr;
 
-    constexpr bool IsSupported() const { return Unsupported == nullptr; }
+    constexpr bool IsSupported() const { return Supported; }
 };
 
 struct SerializePropertyTypeExtensions
@@ -186,7 +187,7 @@ struct SerializePropertyTypeExtensions
 private:
     template <class T> static constexpr SerializedKind Unsupported()
     {
-        return {SerializedPropertyType::Null, &SerializedTypeName<T>};
+        return {SerializedPropertyType::Null, false, &SerializedTypeName<T>};
     }
 };
 

@@ -65,8 +65,8 @@ public:
     static Task<Ptr> FromJsonAsync(AsyncContext ctx, Json json, std::shared_ptr<ISerializable> target,
                                    bool createTarget);
     // The same over a token that outlives the returned task (nested reads).
-    static Task<Ptr> FromJsonTokenAsync(AsyncContext ctx, const Json* json, std::shared_ptr<ISerializable> target,
-                                        bool createTarget);
+    static Task<Ptr> FromJsonTokenAsync(AsyncContext ctx, const Json* json,
+                                        std::shared_ptr<ISerializable> target, bool createTarget);
 
     void Dispose();
     std::string ToString() const;

@@ -29,7 +29,8 @@ public:
     using Filter = std::function<bool(const SerializedProperty&)>;
 
     // Reads the value at once when the owner already has a target.
-    SerializedProperty(Serialization::SerializedObject& owner, std::shared_ptr<SerializedPropertyAccessor<>> accessor);
+    SerializedProperty(Serialization::SerializedObject& owner,
+                       std::shared_ptr<SerializedPropertyAccessor<>> accessor);
     ~SerializedProperty();
     SerializedProperty(const SerializedProperty&) = delete;
     SerializedProperty& operator=(const SerializedProperty&) = delete;

@@ -5,11 +5,12 @@ namespace Zenvar::Serialization
 
 void SerializedPropertyAccessor<>::ThrowCast(const std::type_info& from, const std::type_info& to)
 {
-    throw InvalidCastException("Unable to cast object of type '" + ClassInfo::ShortName(from) + "' to type '" +
-                               ClassInfo::ShortName(to) + "'.");
+    throw InvalidCastException("Unable to cast object of type '" + ClassInfo::ShortName(from) +
+                               "' to type '" + ClassInfo::ShortName(to) + "'.");
 }
 
-void SerializedPropertyAccessor<>::ThrowNotSupported(const std::string& typeName, const char* by, const char* hint)
+void SerializedPropertyAccessor<>::ThrowNotSupported(const std::string& typeName, const char* by,
+                                                     const char* hint)
 {
     throw NotSupportedException("Type " + typeName + " is not supported by " + by + hint);
 }

@@ -187,12 +187,14 @@ private:
             constexpr P kind = SerializePropertyTypeExtensions::KindOf<TValue>().Kind;
             SerializePropertyTypeExtensions::GetSerializedPropertyType<TValue>();
             if constexpr (kind == P::Int32)
-                return {[](const TValue& v) { return V::SetInt32(v); }, [](const V& v) { return V::GetInt32(v); }};
+                return {[](const TValue& v) { return V::SetInt32(v); },
+                        [](const V& v) { return V::GetInt32(v); }};
             else if constexpr (kind == P::Int64)
                 return {[](const TValue& v) { return V::SetInt64(static_cast<int64_t>(v)); },
                         [](const V& v) { return static_cast<TValue>(V::GetInt64(v)); }};
             else if constexpr (kind == P::Float)
-                return {[](const TValue& v) { return V::SetFloat(v); }, [](const V& v) { return V::GetFloat(v); }};
+                return {[](const TValue& v) { return V::SetFloat(v); },
+                        [](const V& v) { return V::GetFloat(v); }};
             else if constexpr (kind == P::Boolean)
                 return {[](const TValue& v) { return V::SetBoolean(v); },
                         [](const V& v) { return V::GetBoolean(v); }};
@@ -212,7 +214,8 @@ private:
                 return {[](const TValue& v) { return V::SetString(v); },
                         [](const V& v) { return V::GetString(v).value_or(std::string()); }};
             else if constexpr (kind == P::Color)
-                return {[](const TValue& v) { return V::SetColor(v); }, [](const V& v) { return V::GetColor(v); }};
+                return {[](const TValue& v) { return V::SetColor(v); },
+                        [](const V& v) { return V::GetColor(v); }};
             else if constexpr (kind == P::Enum)
                 return {[](const TValue& v) { return V::SetEnum(static_cast<int32_t>(v)); },
                         [](const V& v) { return static_cast<TValue>(V::GetEnum(v)); }};
@@ -240,7 +243,8 @@ class SerializedPropertyAccessor<TObject, TValue> : public SerializedPropertyAcc
 
 public:
     explicit SerializedPropertyAccessor(std::string memberPropertyName)
-        : Base(memberPropertyName), _member(memberPropertyName, SerializedPropertyAccessor<>::MemberBindingFlags)
+        : Base(memberPropertyName),
+          _member(memberPropertyName, SerializedPropertyAccessor<>::MemberBindingFlags)
     {
     }
 

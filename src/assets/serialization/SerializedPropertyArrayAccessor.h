@@ -52,21 +52,24 @@ private:
         constexpr P kind = SerializePropertyTypeExtensions::KindOf<TValue>().Kind;
         SerializePropertyTypeExtensions::GetSerializedPropertyType<TValue>();
         if constexpr (kind == P::Asset)
-            return {[](const Array& array) {
+            return {[](const Array& array)
+                    {
                         std::vector<V::AssetPtr> assets;
                         assets.reserve(array.size());
                         for (const auto& element : array)
                             assets.push_back(element);
                         return V::SetAssetArray(assets);
                     },
-                    [](const V& value) {
+                    [](const V& value)
+                    {
                         Array array;
                         for (const auto& asset : V::GetAssetArray(value))
                             array.push_back(CastPointer<TValue>(asset));
                         return array;
                     }};
         else if constexpr (kind == P::Class)
-            return {[](const Array& array) {
+            return {[](const Array& array)
+                    {
                         std::vector<V::ObjectPtr> objects;
                         objects.reserve(array.size());
                         for (const auto& element : array)
@@ -76,11 +79,13 @@ private:
                         }
                         return V::SetClassArray(objects);
                     },
-                    [](const V& value) {
+                    [](const V& value)
+                    {
                         Array array;
                         for (const auto& object : V::GetClassArray(value))
                         {
-                            if (auto typed = std::dynamic_pointer_cast<typename PointerTraits<TValue>::Class>(object))
+                            if (auto typed =
+                                    std::dynamic_pointer_cast<typename PointerTraits<TValue>::Class>(object))
                                 array.push_back(std::move(typed));
                         }
                         return array;
@@ -98,7 +103,8 @@ class SerializedPropertyArrayAccessor<TObject, TValue> : public SerializedProper
 
 public:
     explicit SerializedPropertyArrayAccessor(std::string memberPropertyName)
-        : Base(memberPropertyName), _member(memberPropertyName, SerializedPropertyAccessor<>::MemberBindingFlags)
+        : Base(memberPropertyName),
+          _member(memberPropertyName, SerializedPropertyAccessor<>::MemberBindingFlags)
     {
     }
 

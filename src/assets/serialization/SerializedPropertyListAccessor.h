@@ -52,7 +52,8 @@ private:
         constexpr P kind = SerializePropertyTypeExtensions::KindOf<TValue>().Kind;
         SerializePropertyTypeExtensions::GetSerializedPropertyType<TValue>();
         if constexpr (kind == P::Class)
-            return {[](const List& list) {
+            return {[](const List& list)
+                    {
                         std::list<V::ObjectPtr> objects;
                         for (const auto& element : list)
                         {
@@ -61,11 +62,13 @@ private:
                         }
                         return V::SetClassList(objects);
                     },
-                    [](const V& value) {
+                    [](const V& value)
+                    {
                         List list;
                         for (const auto& object : V::GetClassList(value))
                         {
-                            if (auto typed = std::dynamic_pointer_cast<typename PointerTraits<TValue>::Class>(object))
+                            if (auto typed =
+                                    std::dynamic_pointer_cast<typename PointerTraits<TValue>::Class>(object))
                                 list.push_back(std::move(typed));
                         }
                         return list;
@@ -83,7 +86,8 @@ class SerializedPropertyListAccessor<TObject, TValue> : public SerializedPropert
 
 public:
     explicit SerializedPropertyListAccessor(std::string memberPropertyName)
-        : Base(memberPropertyName), _member(memberPropertyName, SerializedPropertyAccessor<>::MemberBindingFlags)
+        : Base(memberPropertyName),
+          _member(memberPropertyName, SerializedPropertyAccessor<>::MemberBindingFlags)
     {
     }
 

@@ -98,7 +98,10 @@ public:
 
     // The asset id and type an Asset value holds (empty without an asset).
     ObjectId AssetId() const;
-    Assets::AssetType AssetTypeOfAsset() const { return static_cast<Assets::AssetType>(_union.asset.assetType); }
+    Assets::AssetType AssetTypeOfAsset() const
+    {
+        return static_cast<Assets::AssetType>(_union.asset.assetType);
+    }
 
     // The value as a loosely typed object, and a value of a kind from one.
     std::any Get() const;
@@ -156,8 +159,8 @@ private:
     static_assert(sizeof(Union) == 16, "the value union is sixteen bytes");
 
     using ObjectList = std::vector<std::shared_ptr<SerializedObject>>;
-    using Object = std::variant<std::monostate, std::string, AssetPtr, std::vector<Ptr>, std::shared_ptr<SerializedObject>,
-                                ObjectList>;
+    using Object = std::variant<std::monostate, std::string, AssetPtr, std::vector<Ptr>,
+                                std::shared_ptr<SerializedObject>, ObjectList>;
 
     static Ptr Make(SerializedPropertyType type) { return std::make_shared<SerializedPropertyValue>(type); }
     static Json SerializeToJson(const SerializedPropertyValue& value, SerializedPropertyType type,
@@ -166,7 +169,8 @@ private:
 
     static Task<Ptr> DeserializeAssetFromJsonAsync(AsyncContext ctx, const Json* token);
     static Task<Ptr> DeserializeAssetArrayFromJsonAsync(AsyncContext ctx, const Json* token);
-    static Task<std::shared_ptr<SerializedObject>> DeserializeClassObjectAsync(AsyncContext ctx, const Json* token);
+    static Task<std::shared_ptr<SerializedObject>> DeserializeClassObjectAsync(AsyncContext ctx,
+                                                                               const Json* token);
     static Task<Ptr> DeserializeClassFromJsonAsync(AsyncContext ctx, const Json* token);
     static Task<Ptr> DeserializeClassListFromJsonAsync(AsyncContext ctx, const Json* token, bool keepEmpty);
 

@@ -43,13 +43,15 @@ private:
             if constexpr (kind == SerializedPropertyType::Enum || kind == SerializedPropertyType::ByteEnum)
             {
                 static_assert(NamedEnum<T>, "enumerations are serialized by name: give them EnumTraits");
-                type.EnumName = [](int64_t value) -> std::optional<std::string> {
+                type.EnumName = [](int64_t value) -> std::optional<std::string>
+                {
                     auto name = Enums::GetName(static_cast<T>(value));
                     if (!name)
                         return std::nullopt;
                     return std::string(*name);
                 };
-                type.EnumParse = [](std::string_view text) -> std::optional<int64_t> {
+                type.EnumParse = [](std::string_view text) -> std::optional<int64_t>
+                {
                     auto value = Enums::TryParse<T>(text);
                     if (!value)
                         return std::nullopt;

@@ -59,10 +59,19 @@ const TypeRegistry& TypeCache::Registry()
     return *state.registry;
 }
 
-const AccessorList& TypeCache::GetAccessors(std::type_index type) { return Registry().GetAccessors(type); }
+const AccessorList& TypeCache::GetAccessors(std::type_index type)
+{
+    return Registry().GetAccessors(type);
+}
 
-const SerializedTypeInfo* TypeCache::FindType(std::string_view name) { return Registry().FindType(name); }
+const SerializedTypeInfo* TypeCache::FindType(std::string_view name)
+{
+    return Registry().FindType(name);
+}
 
-const SerializedTypeInfo* TypeCache::GetType(std::type_index type) { return Registry().GetType(type); }
+const SerializedTypeInfo* TypeCache::GetType(std::type_index type)
+{
+    return Registry().GetType(type);
+}
 
 } // namespace Zenvar::Serialization

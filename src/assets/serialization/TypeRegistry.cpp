@@ -8,7 +8,8 @@ namespace Zenvar::Serialization
 std::shared_ptr<ISerializable> SerializedTypeInfo::CreateInstance() const
 {
     if (!_factory)
-        throw InvalidOperationException("Cannot create an instance of " + _name + ": it has no default constructor.");
+        throw InvalidOperationException("Cannot create an instance of " + _name +
+                                        ": it has no default constructor.");
     return _factory();
 }
 
@@ -18,7 +19,8 @@ SerializedTypeInfo& TypeRegistry::Add(std::string name, std::type_index type, st
     if (_built)
         throw InvalidOperationException("The serializable classes are already registered.");
     if (_byType.contains(type))
-        throw ArgumentException("An item with the same key has already been added. Key: " + ClassInfo::TypeName(type));
+        throw ArgumentException("An item with the same key has already been added. Key: " +
+                                ClassInfo::TypeName(type));
     auto info = std::make_unique<SerializedTypeInfo>(std::move(name), type, base, std::move(factory));
     auto& ref = *info;
     _byType.emplace(type, info.get());

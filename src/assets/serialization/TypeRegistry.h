@@ -29,10 +29,12 @@ public:
 
         // Declares the class's next accessor with the attributes written on it.
         template <class... TAttributes>
-        ClassRegistration& Add(std::shared_ptr<SerializedPropertyAccessor<>> accessor, TAttributes&&... attributes)
+        ClassRegistration& Add(std::shared_ptr<SerializedPropertyAccessor<>> accessor,
+                               TAttributes&&... attributes)
         {
             SerializedPropertyAccessor<>::AttributeList list;
-            (list.push_back(std::make_shared<const std::decay_t<TAttributes>>(std::forward<TAttributes>(attributes))),
+            (list.push_back(
+                 std::make_shared<const std::decay_t<TAttributes>>(std::forward<TAttributes>(attributes))),
              ...);
             _info->_declared.push_back(std::move(accessor));
             _info->_declaredAttributes.push_back(std::move(list));
