@@ -2,6 +2,7 @@
 
 #include "assets/ArchiveLzma.h"
 #include "assets/FileStream.h"
+#include "assets/HttpClient.h"
 #include "assets/IAssetManager.h"
 #include "assets/StreamSlice.h"
 #include "core/CoreExceptions.h"
@@ -203,12 +204,19 @@ void ArchiveBundle::RegisterLoader(IAssetManager& manager)
                                  { return LoadAsync(std::move(ctx), std::move(url)); });
 }
 
-Task<std::shared_ptr<Bundle>> ArchiveBundle::LoadAsync(AsyncContext, std::string url)
+Task<std::shared_ptr<Bundle>> ArchiveBundle::LoadAsync(AsyncContext ctx, std::string url)
 {
     static constexpr std::string_view FilePrefix = "file:///";
-    if (url.rfind(FilePrefix, 0) != 0)
-        throw NotSupportedException("Archive bundles are opened from local files: '" + url + "'");
-    std::shared_ptr<Bundle> bundle = Open(url.substr(FilePrefix.size()), true);
+    std::string path;
+    if (url.rfind(FilePrefix, 0) == 0)
+        path = url.substr(FilePrefix.size());
+    else
+    {
+        auto download = Http::HttpClient::DownloadAsync(ctx, url, true);
+        Http::HttpResponse response = co_await download;
+        path = response.DataPath;
+    }
+    std::shared_ptr<Bundle> bundle = Open(path, true);
     co_return bundle;
 }
 
