@@ -56,7 +56,20 @@ struct ThreadedWebSocket::State
             write.Cancel();
         // The close frame carries the normal closure whatever code was recorded.
         if (s && s->State() == Net::WebSocketState::Open)
-            s->CloseAsync(static_cast<int>(WebSocketCloseCode::Normal), "");
+            KeepUntilClosed(s, s->CloseAsync(static_cast<int>(WebSocketCloseCode::Normal), ""));
+    }
+
+    // The client stays alive until its close handshake has ended, whoever drops it first.
+    static Task<> KeepUntilClosed(std::shared_ptr<Net::WebSocketClient> socket, Task<> closing)
+    {
+        try
+        {
+            co_await closing;
+        }
+        catch (...)
+        {
+        }
+        socket.reset();
     }
 
     static Task<> WriteLoop(AsyncContext ctx, std::shared_ptr<State> self,

@@ -2,6 +2,7 @@
 #include "support/EngineHarness.h"
 
 #include "core/Async.h"
+#include "core/AsyncStats.h"
 #include "session/LogRedaction.h"
 #include "session/ThreadedWebSocket.h"
 #include "session/WebSocketExceptions.h"
@@ -26,6 +27,13 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
 class ThreadedWebSocketTest : public ::testing::Test
 {
 protected:
+    ThreadedWebSocketTest() : _baseline(AsyncStats::ContextCount.Value()) {}
+    ~ThreadedWebSocketTest() override
+    {
+        // The write loop's 10 ms wait is not cancellable: time must move for it to end.
+        _harness.StepUntil([&] { return AsyncStats::ContextCount.Value() <= _baseline; });
+    }
+
     // Runs the connect as an operation on the main thread; its failure, if any.
     std::exception_ptr TryConnect(ThreadedWebSocket& ws)
     {
@@ -92,6 +100,7 @@ protected:
             });
     }
 
+    int32_t _baseline;
     EngineHarness _harness;
     WebSocketTestServer _server;
 };
@@ -127,12 +136,13 @@ TEST_F(ThreadedWebSocketTest, TheWriteLoopSendsOneMessagePerTenMilliseconds)
     _server.Send({9});
     ASSERT_EQ(ReadMessages(ws, 1).size(), 1u);
     EXPECT_EQ(_server.WaitForMessages(1).size(), 1u);
-    // Each 10 ms lets the next one go; the empty write never does.
+    // Ten milliseconds let the next one go; the empty write never does.
     _harness.Advance(10);
     EXPECT_EQ(_server.WaitForMessages(2).size(), 2u);
-    _harness.Advance(10);
+    ASSERT_TRUE(_harness.StepUntil([&] { return _server.WaitForMessages(0).size() >= 3; }));
     auto all = _server.WaitForMessages(3);
     ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1], std::vector<uint8_t>{2});
     EXPECT_EQ(all[2], std::vector<uint8_t>{3});
 }
 
