@@ -1,6 +1,6 @@
 // The implementation of LoopbackServers.h; include from exactly one .cpp per test binary.
 
-#include "platform_net/LoopbackServers.h"
+#include "LoopbackServers.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
