@@ -111,6 +111,13 @@ const MemberTable<Gauge>& Gauge::StaticMembers()
     return s_members;
 }
 
+const MemberTable<Node>& Node::StaticMembers()
+{
+    static const auto s_members =
+        MemberTable<Node>().Field("Label", &Node::Label, true).Field("Child", &Node::Child, true);
+    return s_members;
+}
+
 namespace
 {
 template <class TObject, class TValue> std::shared_ptr<SerializedPropertyAccessor<>> Member(const char* name)
@@ -182,6 +189,10 @@ void RegisterFixtureClasses(TypeRegistry& registry)
         .Add(Member<MaterialAsset, Color>("Color"))
         .Add(Member<MaterialAsset, std::shared_ptr<ImageAsset>>("Texture"))
         .Add(Member<MaterialAsset, float>("Emission"), Visibility("EmissionVisibility"));
+
+    registry.Register<Node>("Node")
+        .Add(Member<Node, std::string>("Label"))
+        .Add(Member<Node, std::shared_ptr<Node>>("Child"));
 
     registry.Register<Gauge>("Gauge")
         .Add(Member<Gauge, int32_t>("Count"))

@@ -223,6 +223,16 @@ public:
     std::vector<float> Samples;
 };
 
+// A chain of nested objects.
+class Node final : public ISerializable
+{
+public:
+    static const MemberTable<Node>& StaticMembers();
+
+    std::string Label;
+    std::shared_ptr<Node> Child;
+};
+
 // A proxy naming an entity, as the world's entity references do.
 class EntityRef final : public ITargetProxy
 {

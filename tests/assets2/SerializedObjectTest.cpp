@@ -437,6 +437,32 @@ TEST_F(SerializedObjectTest, ANestedClassValueHoldsTheObjectItRead)
     EXPECT_EQ(none.Result()->SerializeToJson(accessor), Json(nullptr));
 }
 
+TEST_F(SerializedObjectTest, NestingIsBoundedSoThatDownloadedJsonCannotExhaustTheStack)
+{
+    auto chain = [](int levels)
+    {
+        std::string json;
+        for (int i = 0; i < levels; ++i)
+            json += R"({"type":"Node","label":")" + std::to_string(i) + R"(","child":)";
+        json += "null";
+        for (int i = 0; i < levels; ++i)
+            json += "}";
+        return json;
+    };
+    auto deep = Read(chain(SerializedObject::MaxNestingDepth + 1)).Result();
+    ASSERT_NE(deep, nullptr);
+    auto node = std::dynamic_pointer_cast<Node>(deep->Target());
+    int levels = 0;
+    for (; node; node = node->Child)
+        ++levels;
+    EXPECT_EQ(levels, SerializedObject::MaxNestingDepth + 1);
+
+    auto tooDeep = Read(chain(SerializedObject::MaxNestingDepth + 2));
+    EXPECT_THROW(tooDeep.Result(), InvalidDataException);
+    auto far = Read(chain(20000));
+    EXPECT_THROW(far.Result(), InvalidDataException);
+}
+
 TEST_F(SerializedObjectTest, AMeshAssetThroughAnImageMemberIsACastError)
 {
     auto mesh = Load<MeshAsset>(MeshId);

@@ -3,6 +3,7 @@
 #include "assets/serialization/ITargetProxy.h"
 #include "assets/serialization/TypeCache.h"
 #include "core/ClassInfo.h"
+#include "core/CoreExceptions.h"
 #include "core/JsonExtensions.h"
 #include "platform/base/Exceptions.h"
 
@@ -137,7 +138,7 @@ void SerializedObject::ToJson(Json& json, const Filter& filter) const
     }
 }
 
-Task<> SerializedObject::WritePropertiesToJsonAsync(AsyncContext ctx, Ptr self, const Json* json)
+Task<> SerializedObject::WritePropertiesToJsonAsync(AsyncContext ctx, Ptr self, const Json* json, int depth)
 {
     for (const auto& property : self->_properties)
     {
@@ -159,7 +160,7 @@ Task<> SerializedObject::WritePropertiesToJsonAsync(AsyncContext ctx, Ptr self, 
             property->Hold(SerializedPropertyValue::DeserializeFromJson(*token, accessor));
             continue;
         }
-        auto read = SerializedPropertyValue::DeserializeFromJsonAsync(ctx, token, &accessor);
+        auto read = SerializedPropertyValue::DeserializeFromJsonAsync(ctx, token, &accessor, depth);
         auto value = co_await read;
         property->Hold(std::move(value));
     }
@@ -169,7 +170,7 @@ Task<SerializedObject::Ptr> SerializedObject::FromJsonAsync(AsyncContext ctx, Ac
                                                             Json json)
 {
     auto object = std::make_shared<SerializedObject>(std::move(accessors), nullptr);
-    auto read = WritePropertiesToJsonAsync(ctx, object, &json);
+    auto read = WritePropertiesToJsonAsync(ctx, object, &json, 0);
     co_await read;
     co_return object;
 }
@@ -184,8 +185,13 @@ Task<SerializedObject::Ptr> SerializedObject::FromJsonAsync(AsyncContext ctx, Js
 
 Task<SerializedObject::Ptr> SerializedObject::FromJsonTokenAsync(AsyncContext ctx, const Json* json,
                                                                  std::shared_ptr<ISerializable> target,
-                                                                 bool createTarget)
+                                                                 bool createTarget, int depth)
 {
+    // Each level of nesting costs stack while the reads complete at once; downloaded
+    // JSON must not be able to exhaust it.
+    if (depth > MaxNestingDepth)
+        throw InvalidDataException("Serialized objects are nested deeper than " +
+                                   std::to_string(MaxNestingDepth) + " levels.");
     std::optional<std::string> typeName;
     if (json->is_object())
     {
@@ -210,7 +216,7 @@ Task<SerializedObject::Ptr> SerializedObject::FromJsonTokenAsync(AsyncContext ct
     if (!target)
     {
         auto object = std::make_shared<SerializedObject>(*type);
-        auto read = WritePropertiesToJsonAsync(ctx, object, json);
+        auto read = WritePropertiesToJsonAsync(ctx, object, json, depth);
         co_await read;
         co_return object;
     }
@@ -218,7 +224,7 @@ Task<SerializedObject::Ptr> SerializedObject::FromJsonTokenAsync(AsyncContext ct
     if (type == nullptr || std::type_index(typeid(given)) != type->Type())
         co_return nullptr;
     auto object = std::make_shared<SerializedObject>(target);
-    auto read = WritePropertiesToJsonAsync(ctx, object, json);
+    auto read = WritePropertiesToJsonAsync(ctx, object, json, depth);
     co_await read;
     if (created)
         object->ApplyProperties();

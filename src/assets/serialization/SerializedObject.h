@@ -66,14 +66,18 @@ public:
                                    bool createTarget);
     // The same over a token that outlives the returned task (nested reads).
     static Task<Ptr> FromJsonTokenAsync(AsyncContext ctx, const Json* json,
-                                        std::shared_ptr<ISerializable> target, bool createTarget);
+                                        std::shared_ptr<ISerializable> target, bool createTarget,
+                                        int depth = 0);
+
+    // Objects nested deeper than this in one read end it with an invalid-data error.
+    static constexpr int MaxNestingDepth = 64;
 
     void Dispose();
     std::string ToString() const;
 
 private:
     // Reads the JSON object into the properties, one after the other.
-    static Task<> WritePropertiesToJsonAsync(AsyncContext ctx, Ptr self, const Json* json);
+    static Task<> WritePropertiesToJsonAsync(AsyncContext ctx, Ptr self, const Json* json, int depth);
     void UpdateProperties(const Filter& filter);
     void MakeProperties(const AccessorList& accessors);
 

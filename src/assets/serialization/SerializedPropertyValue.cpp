@@ -679,7 +679,7 @@ SerializedPropertyValue::DeserializeFromJson(const Json& token, const Serialized
 
 Task<SerializedPropertyValue::Ptr>
 SerializedPropertyValue::DeserializeFromJsonAsync(AsyncContext ctx, const Json* token,
-                                                  const SerializedPropertyAccessor<>* accessor)
+                                                  const SerializedPropertyAccessor<>* accessor, int depth)
 {
     switch (accessor->PropertyType())
     {
@@ -695,17 +695,17 @@ SerializedPropertyValue::DeserializeFromJsonAsync(AsyncContext ctx, const Json* 
     }
     case P::Class:
     {
-        auto read = DeserializeClassFromJsonAsync(ctx, token);
+        auto read = DeserializeClassFromJsonAsync(ctx, token, depth);
         co_return co_await read;
     }
     case P::ClassList:
     {
-        auto read = DeserializeClassListFromJsonAsync(ctx, token, true);
+        auto read = DeserializeClassListFromJsonAsync(ctx, token, true, depth);
         co_return co_await read;
     }
     case P::ClassArray:
     {
-        auto read = DeserializeClassListFromJsonAsync(ctx, token, false);
+        auto read = DeserializeClassListFromJsonAsync(ctx, token, false, depth);
         co_return co_await read;
     }
     default:
@@ -765,19 +765,19 @@ SerializedPropertyValue::DeserializeAssetArrayFromJsonAsync(AsyncContext ctx, co
 }
 
 Task<std::shared_ptr<SerializedObject>>
-SerializedPropertyValue::DeserializeClassObjectAsync(AsyncContext ctx, const Json* token)
+SerializedPropertyValue::DeserializeClassObjectAsync(AsyncContext ctx, const Json* token, int depth)
 {
-    auto read = SerializedObject::FromJsonTokenAsync(ctx, token, nullptr, true);
+    auto read = SerializedObject::FromJsonTokenAsync(ctx, token, nullptr, true, depth + 1);
     co_return co_await read;
 }
 
-Task<SerializedPropertyValue::Ptr> SerializedPropertyValue::DeserializeClassFromJsonAsync(AsyncContext ctx,
-                                                                                          const Json* token)
+Task<SerializedPropertyValue::Ptr>
+SerializedPropertyValue::DeserializeClassFromJsonAsync(AsyncContext ctx, const Json* token, int depth)
 {
     auto v = Make(P::Class);
     if (token->is_object())
     {
-        auto read = DeserializeClassObjectAsync(ctx, token);
+        auto read = DeserializeClassObjectAsync(ctx, token, depth);
         auto object = co_await read;
         if (object)
             v->_object = std::move(object);
@@ -787,7 +787,7 @@ Task<SerializedPropertyValue::Ptr> SerializedPropertyValue::DeserializeClassFrom
 
 Task<SerializedPropertyValue::Ptr>
 SerializedPropertyValue::DeserializeClassListFromJsonAsync(AsyncContext ctx, const Json* token,
-                                                           bool keepEmpty)
+                                                           bool keepEmpty, int depth)
 {
     auto v = Make(keepEmpty ? P::ClassList : P::ClassArray);
     ObjectList objects;
@@ -797,7 +797,7 @@ SerializedPropertyValue::DeserializeClassListFromJsonAsync(AsyncContext ctx, con
         {
             if (!element.is_object())
                 continue;
-            auto read = DeserializeClassObjectAsync(ctx, &element);
+            auto read = DeserializeClassObjectAsync(ctx, &element, depth);
             auto object = co_await read;
             if (object || keepEmpty)
                 objects.push_back(std::move(object));

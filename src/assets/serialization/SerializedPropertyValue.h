@@ -122,7 +122,7 @@ public:
     // asset manager and class kinds read nested objects. The token and the accessor
     // must outlive the returned task.
     static Task<Ptr> DeserializeFromJsonAsync(AsyncContext ctx, const Json* token,
-                                              const SerializedPropertyAccessor<>* accessor);
+                                              const SerializedPropertyAccessor<>* accessor, int depth = 0);
 
     LuaValue GetLuaValue() const;
     static Ptr SetLuaValue(SerializedPropertyType type, const LuaValue& value);
@@ -170,9 +170,10 @@ private:
     static Task<Ptr> DeserializeAssetFromJsonAsync(AsyncContext ctx, const Json* token);
     static Task<Ptr> DeserializeAssetArrayFromJsonAsync(AsyncContext ctx, const Json* token);
     static Task<std::shared_ptr<SerializedObject>> DeserializeClassObjectAsync(AsyncContext ctx,
-                                                                               const Json* token);
-    static Task<Ptr> DeserializeClassFromJsonAsync(AsyncContext ctx, const Json* token);
-    static Task<Ptr> DeserializeClassListFromJsonAsync(AsyncContext ctx, const Json* token, bool keepEmpty);
+                                                                               const Json* token, int depth);
+    static Task<Ptr> DeserializeClassFromJsonAsync(AsyncContext ctx, const Json* token, int depth);
+    static Task<Ptr> DeserializeClassListFromJsonAsync(AsyncContext ctx, const Json* token, bool keepEmpty,
+                                                       int depth);
 
     SerializedPropertyType _type;
     Union _union{};
