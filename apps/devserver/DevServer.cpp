@@ -115,6 +115,7 @@ struct DevServer::Impl
     std::unique_ptr<StaticFiles> files;
     std::set<std::shared_ptr<WsSession>> sessions; // I/O thread only
     std::chrono::milliseconds keepAliveInterval;
+    std::string lastSocketTarget; // I/O thread only
     uint16_t port = 0;
 
     std::mutex stopMutex;
@@ -234,6 +235,7 @@ private:
 
     void OnAccepted(const std::string& target)
     {
+        _server->lastSocketTarget = target;
         const auto userId = QueryValue(target, "userId");
         const auto token = QueryValue(target, "udid");
         const auto account = _server->accounts->FindById(userId);
@@ -548,6 +550,31 @@ void DevServer::DropConnections()
             for (const auto& session : sessions)
                 session->Drop();
         });
+}
+
+void DevServer::SetSendsSessionMetadata(bool sends)
+{
+    _impl->sockets->SetSendsSessionMetadata(sends);
+}
+
+void DevServer::SetGreetingError(std::optional<ErrorReply> error)
+{
+    _impl->sockets->SetGreetingError(std::move(error));
+}
+
+void DevServer::SendSessionMetadata()
+{
+    _impl->OnIo(
+        [impl = _impl.get()]
+        {
+            for (const auto& client : impl->sockets->Clients())
+                impl->sockets->SendSessionMetadata(*client);
+        });
+}
+
+std::string DevServer::LastSocketTarget()
+{
+    return _impl->OnIo([impl = _impl.get()] { return impl->lastSocketTarget; });
 }
 
 void DevServer::Handle(socket::ClientServiceType service, uint8_t tag, SocketServer::Handler handler)

@@ -72,6 +72,13 @@ public:
     // Ends every connection without a close handshake.
     void DropConnections();
 
+    // What new sessions get first (see SocketServer), and the metadata sent now.
+    void SetSendsSessionMetadata(bool sends);
+    void SetGreetingError(std::optional<ErrorReply> error);
+    void SendSessionMetadata();
+    // The request target of the last socket upgrade (path and query).
+    std::string LastSocketTarget();
+
     // Request handling (see SocketServer).
     void Handle(fbs::networking::socket::ClientServiceType service, uint8_t tag,
                 SocketServer::Handler handler);

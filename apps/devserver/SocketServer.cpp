@@ -151,11 +151,40 @@ void SocketServer::SendError(DevClient& client, const ErrorReply& error, const s
                              id.empty() ? std::nullopt : std::optional<std::string_view>(id));
 }
 
+void SocketServer::SetSendsSessionMetadata(bool sends)
+{
+    std::lock_guard lock(_mutex);
+    _sendsSessionMetadata = sends;
+}
+
+void SocketServer::SetGreetingError(std::optional<ErrorReply> error)
+{
+    std::lock_guard lock(_mutex);
+    _greetingError = std::move(error);
+}
+
+void SocketServer::SendSessionMetadata(DevClient& client)
+{
+    // The account as it is now (its PIN may have changed since the client connected).
+    const auto account = _accounts.FindById(client.GetAccount().Id).value_or(client.GetAccount());
+    const auto payload = BuildSessionMetadataPayload(account);
+    client.Connection().Send(socket::ServerServiceType::System, payload, std::nullopt);
+}
+
 void SocketServer::OnConnect(DevClient& client)
 {
     _log("session of " + client.GetAccount().Username + " begins");
-    const auto payload = BuildSessionMetadataPayload(client.GetAccount());
-    client.Connection().Send(socket::ServerServiceType::System, payload, std::nullopt);
+    bool sendsMetadata = false;
+    std::optional<ErrorReply> greeting;
+    {
+        std::lock_guard lock(_mutex);
+        sendsMetadata = _sendsSessionMetadata;
+        greeting = _greetingError;
+    }
+    if (greeting)
+        SendError(client, *greeting, {});
+    if (sendsMetadata)
+        SendSessionMetadata(client);
 }
 
 void SocketServer::OnFrame(DevClient& client, const socket::ClientMessage& message)

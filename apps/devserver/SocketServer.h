@@ -76,6 +76,13 @@ public:
     std::vector<ReceivedMessage> Received() const;
     void ClearReceived();
 
+    // What a new session gets first: the session metadata event (on by default), and
+    // optionally an error reply before it.
+    void SetSendsSessionMetadata(bool sends);
+    void SetGreetingError(std::optional<ErrorReply> error);
+    // Sends the session metadata event to the client now.
+    void SendSessionMetadata(DevClient& client);
+
     // Replies: the service's content table around a finished table offset.
     void Reply(DevClient& client, fbs::networking::socket::user::AnyServerContent tag,
                const std::function<flatbuffers::Offset<void>(flatbuffers::FlatBufferBuilder&)>& table,
@@ -108,6 +115,8 @@ private:
     mutable std::mutex _mutex;
     std::map<Key, Fault> _faults;
     std::vector<ReceivedMessage> _received;
+    bool _sendsSessionMetadata = true;
+    std::optional<ErrorReply> _greetingError;
 };
 
 } // namespace Zenvar::Dev
