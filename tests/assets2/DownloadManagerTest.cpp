@@ -465,6 +465,22 @@ TEST_F(DownloadFixture, OnlyHttpAndHttpsUrlsAreFetched)
     EXPECT_FALSE(Exists("cache:///cdn/copied.txt"));
 }
 
+TEST_F(DownloadFixture, ADestinationThatLeavesTheCacheIsRefused)
+{
+    // Destinations are often filled in from downloaded descriptors.
+    server.SetHandler([](const Request&) { return Reply{200, "payload", {}, std::nullopt}; });
+    for (bool validated : {false, true})
+    {
+        auto task = Download(server.Url("/skeletons/x.json"), "cache:///cdn/skeletons/../../../escape.json",
+                             validated);
+        EXPECT_NE(FailureOf<ArgumentException>(task).rfind("other:", 0), 0u)
+            << FailureOf<ArgumentException>(task);
+    }
+    EXPECT_FALSE(std::filesystem::exists(cache.Path().parent_path() / "escape.json"));
+    EXPECT_FALSE(std::filesystem::exists(cache.Path() / "escape.json"));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST(DownloadManagerTransformTest, OnlyAnXzUrlToAPlainPathIsDecoded)
 {
     struct Case
