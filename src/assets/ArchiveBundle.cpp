@@ -20,15 +20,52 @@ namespace
 
 constexpr const char* NotAnArchive = "File is not a zenvar archive bundle";
 
-template <class T> T ReadRecord(Stream& stream)
+// Reads the table through a window of the file, so that the many small records cost
+// few system calls; the data between them is skipped by moving the position.
+class TableReader
 {
-    uint8_t bytes[sizeof(T)];
-    if (stream.Read(bytes) != sizeof(T))
-        throw EndOfStreamException();
-    T value;
-    std::memcpy(static_cast<void*>(&value), bytes, sizeof(T));
-    return value;
-}
+public:
+    explicit TableReader(Stream& file) : _file(file), _buffer(64 * 1024) {}
+
+    void Seek(uint64_t position) { _position = position; }
+
+    void Read(uint8_t* destination, size_t count)
+    {
+        while (count > 0)
+        {
+            if (_position < _start || _position >= _start + _filled)
+            {
+                _start = _position;
+                _file.SetPosition(static_cast<int64_t>(_start));
+                _filled = _file.Read(_buffer);
+                if (_filled == 0)
+                    throw EndOfStreamException();
+            }
+            size_t offset = static_cast<size_t>(_position - _start);
+            size_t n = std::min(count, _filled - offset);
+            std::memcpy(destination, _buffer.data() + offset, n);
+            destination += n;
+            count -= n;
+            _position += n;
+        }
+    }
+
+    template <class T> T Record()
+    {
+        uint8_t bytes[sizeof(T)];
+        Read(bytes, sizeof(T));
+        T value;
+        std::memcpy(static_cast<void*>(&value), bytes, sizeof(T));
+        return value;
+    }
+
+private:
+    Stream& _file;
+    std::vector<uint8_t> _buffer;
+    uint64_t _start = 0;
+    size_t _filled = 0;
+    uint64_t _position = 0;
+};
 
 std::string Describe(const std::string& path)
 {
@@ -112,7 +149,8 @@ void ArchiveBundle::Initialize(bool filenames)
     const uint64_t end = static_cast<uint64_t>(file->Length());
     if (end < sizeof(ArchiveHeader))
         throw InvalidDataException(NotAnArchive);
-    auto header = ReadRecord<ArchiveHeader>(*file);
+    TableReader reader(*file);
+    auto header = reader.Record<ArchiveHeader>();
     if (!std::equal(std::begin(header.magicNumber), std::end(header.magicNumber),
                     ArchiveBundleFormat::MagicNumber.begin()) ||
         header.version != ArchiveBundleFormat::Version)
@@ -124,7 +162,7 @@ void ArchiveBundle::Initialize(bool filenames)
     {
         if (end - position < sizeof(ChunkHeader))
             throw InvalidDataException(Describe(*_path) + " ends before its end chunk");
-        auto chunk = ReadRecord<ChunkHeader>(*file);
+        auto chunk = reader.Record<ChunkHeader>();
         position += sizeof(ChunkHeader);
         uint64_t stored = chunk.compressedSize != 0 ? chunk.compressedSize : chunk.uncompressedSize;
 
@@ -135,9 +173,9 @@ void ArchiveBundle::Initialize(bool filenames)
 
         if (end - position < sizeof(AssetHeader) + sizeof(uint16_t))
             throw InvalidDataException(Describe(*_path) + " ends inside an entry header");
-        auto asset = ReadRecord<AssetHeader>(*file);
+        auto asset = reader.Record<AssetHeader>();
         uint8_t countBytes[2];
-        file->Read(countBytes);
+        reader.Read(countBytes, sizeof(countBytes));
         uint16_t nameLength = static_cast<uint16_t>(countBytes[0] | (countBytes[1] << 8));
         position += sizeof(AssetHeader) + sizeof(uint16_t);
         ObjectId id(std::span<const uint8_t>(asset.id, sizeof(asset.id)));
@@ -148,9 +186,10 @@ void ArchiveBundle::Initialize(bool filenames)
         if (filenames)
         {
             name.resize(nameLength);
-            file->Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(name.data()), nameLength));
+            reader.Read(reinterpret_cast<uint8_t*>(name.data()), nameLength);
         }
         position += nameLength;
+        reader.Seek(position);
         if (end - position < stored)
             throw InvalidDataException(Describe(*_path) + " entry '" + id.ToString() +
                                        "' runs past the end of the file");
@@ -178,7 +217,7 @@ void ArchiveBundle::Initialize(bool filenames)
             _entries[it->second] = std::move(entry);
 
         position += stored;
-        file->SetPosition(static_cast<int64_t>(position));
+        reader.Seek(position);
     }
 }
 
