@@ -261,6 +261,11 @@ Task<> FileManager::LoadAsync(AsyncContext)
 
 void FileManager::Unload()
 {
+    // Later resolutions fall back to the configured folder.
+    {
+        std::lock_guard lock(s_tempLock);
+        s_tempPath.clear();
+    }
     std::shared_ptr<Assets::ArchiveBundle> builtin;
     {
         std::lock_guard lock(_lock);
