@@ -148,6 +148,7 @@ TEST_F(FileManagerTest, RootedPathsThatLeaveTheirRootAreRefused)
 TEST_F(FileManagerTest, TheBuiltInArchiveIsCopiedAtLoadAndServedByPathHash)
 {
     ASSERT_TRUE(Load());
+    EXPECT_EQ(&Module<>::Get<IFileManager>(), static_cast<IFileManager*>(manager.get()));
     EXPECT_TRUE(std::filesystem::exists(cache.File("cdn/cdn.zvassets")));
     bool timed = false;
     for (auto& [type, line] : harness.Log().Lines())
