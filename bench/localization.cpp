@@ -16,6 +16,13 @@ using namespace Zenvar::Localization;
 namespace
 {
 
+// English, whatever the settings of this machine hold.
+class English final : public ILanguageSetting
+{
+public:
+    std::optional<std::string> Language() override { return "en"; }
+};
+
 // The shipped database, loaded in English by the localization module for the whole run.
 class Loaded
 {
@@ -24,6 +31,7 @@ public:
     {
         auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "localization";
         LocalizationManager::SetDatabase(LocalizationDatabaseLoader::LoadDirectory(dir.string()));
+        LocalizationManager::SetLanguageSetting(std::make_shared<English>());
         _manager = std::make_shared<LocalizationManager>();
         _manager->BindAsync(AsyncContext{}).Result();
     }

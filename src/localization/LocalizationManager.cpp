@@ -1,7 +1,10 @@
 #include "localization/LocalizationManager.h"
 
 #include "localization/DeviceLocale.h"
+#include "localization/Strings.h"
 #include "platform/base/Exceptions.h"
+#include "session/ContentLanguage.h"
+#include "session/Settings.h"
 
 namespace Zenvar::Localization
 {
@@ -65,9 +68,16 @@ Task<> LocalizationManager::LoadAsync(AsyncContext)
 {
     if (!s_database)
         co_return;
+    // What other subsystems take from this module: the name of a content language
+    // that names none, and the device's language.
+    ContentLanguage::SetUnknownTextProvider([] { return Strings::unknown.Format(); });
+    Settings::SetDeviceLanguageProvider([] { return LocalLanguageCode(); });
+
     std::optional<std::string> code;
     if (s_languageSetting)
         code = s_languageSetting->Language();
+    else
+        code = Settings::Language();
     if (!code || code->empty())
         code = s_database->SystemLanguage()->Code();
     s_database->Load(*code);
@@ -76,6 +86,8 @@ Task<> LocalizationManager::LoadAsync(AsyncContext)
 
 void LocalizationManager::Unload()
 {
+    ContentLanguage::SetUnknownTextProvider(nullptr);
+    Settings::SetDeviceLanguageProvider(nullptr);
     if (s_database)
         s_database->Unload();
 }

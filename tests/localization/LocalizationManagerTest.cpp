@@ -1,10 +1,14 @@
 #include "LocalizationTestSupport.h"
 #include "core/ModuleLoader.h"
 #include "localization/Strings.h"
+#include "session/ContentLanguage.h"
+#include "session/Settings.h"
 #include "support/EngineHarness.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Zenvar;
 using namespace Zenvar::Localization;
@@ -74,6 +78,7 @@ TEST_F(LocalizationManagerTest, TheDatabaseIsThereOnlyWhileTheModuleIsLoaded)
 {
     auto db = FourLanguages();
     LocalizationManager::SetDatabase(db);
+    LocalizationManager::SetLanguageSetting(std::make_shared<FixedLanguageSetting>(std::nullopt));
     EXPECT_EQ(LocalizationManager::Database(), nullptr);
     EXPECT_EQ(Strings::navigation_back.Format(), "");
 
@@ -91,6 +96,65 @@ TEST_F(LocalizationManagerTest, TheDatabaseIsThereOnlyWhileTheModuleIsLoaded)
     EXPECT_FALSE(db->IsLoaded());
     EXPECT_EQ(LocalizedString(0).ToString(), "");
     LocalizationManager::SetDatabase(nullptr);
+    LocalizationManager::SetLanguageSetting(nullptr);
+}
+
+// The settings module's store, in a folder of the test's own.
+class StoredSettings
+{
+public:
+    StoredSettings()
+    {
+        _dir = std::filesystem::temp_directory_path() /
+               ("zenvar-l10n-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++));
+        Storage::KeyValueStore::SetDefault(Storage::KeyValueStore::Open(_dir / "prefs.db"));
+    }
+    ~StoredSettings()
+    {
+        Storage::KeyValueStore::SetDefault(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(_dir, ec);
+    }
+    StoredSettings(const StoredSettings&) = delete;
+    StoredSettings& operator=(const StoredSettings&) = delete;
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path _dir;
+};
+
+TEST_F(LocalizationManagerTest, TheStoredLanguageIsTheSettingsLanguage)
+{
+    StoredSettings settings;
+    ScopedDeviceLocale device("de-DE");
+    auto manager = std::make_shared<LocalizationManager>();
+    LocalizationManager::SetDatabase(FourLanguages());
+    struct Case
+    {
+        const char* stored;
+        const char* loaded;
+    };
+    for (const Case& c : {Case{"", "de"}, Case{"pt-br", "pt-br"}, Case{"ru", "ru"}, Case{"zz", "en"}})
+    {
+        Settings::SetLanguage(c.stored);
+        manager->BindAsync(AsyncContext{}).Result();
+        EXPECT_EQ(LocalizationManager::Language()->Code(), c.loaded) << c.stored;
+        manager->Unbind();
+    }
+    LocalizationManager::SetDatabase(nullptr);
+}
+
+TEST_F(LocalizationManagerTest, OtherSubsystemsTakeTheUnknownTextFromTheLoadedLanguage)
+{
+    Json manifest = ReadShipped("database.json");
+    std::map<std::string, Json> tables{{"en", ReadShipped("en.json")},
+                                       {"de", LanguageFile("German", {{"unknown", "Unbekannt"}})}};
+    manifest["languages"] = {"de"};
+    {
+        LoadedLocalization localization(BuildDatabase(manifest, tables), "de");
+        EXPECT_EQ(ContentLanguage("qqq").DisplayName(), "Unbekannt");
+    }
+    EXPECT_EQ(ContentLanguage("qqq").DisplayName(), "unknown");
 }
 
 TEST_F(LocalizationManagerTest, WithoutADatabaseTheModuleLoadsNothing)
