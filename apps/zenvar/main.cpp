@@ -3,6 +3,10 @@
 
 #include "Modules.h"
 
+#include "assets/AppFolders.h"
+#include "assets/ArchiveBundle.h"
+#include "assets/AssetStats.h"
+
 #include "core/Async.h"
 #include "core/AsyncStats.h"
 #include "core/CoreSignals.h"
@@ -67,6 +71,7 @@ Task<> LoadModules(AsyncContext ctx, ModuleLoader* loader)
 {
     co_await loader->LoadModulesAsync(ctx);
     Signal<>::Dispatch(ModulesLoaded{});
+    Assets::ArchiveBundle::RegisterLoader();
     Engine::Debug::Log("Zenvar: " + std::to_string(loader->GetAllModules().size()) + " module(s) loaded");
 }
 
@@ -92,6 +97,8 @@ int main(int argc, char** argv)
     CrashManager::Load();
     AsyncStats::Reset();
     GameStats::Reset();
+    Assets::AssetStats::Reset();
+    AppFolders::LoadConfiguration(options.resources + "/config/folders.json");
 
     App::RegisterModules();
     auto root = ModuleFactory::LoadTreeFile(options.resources + "/config/modules.json");
