@@ -4,6 +4,10 @@
 #include "assets/AssetManager.h"
 #include "assets/FileManager.h"
 #include "core/UndoManager.h"
+#include "localization/LocalizationManager.h"
+#include "session/FeatureManager.h"
+#include "session/HttpManager.h"
+#include "session/Settings.h"
 
 namespace Zenvar::App
 {
@@ -13,6 +17,10 @@ void RegisterModules()
     ModuleFactory::Register<Design::UndoManager>("UndoManager");
     ModuleFactory::Register<FileManager>("FileManager");
     ModuleFactory::Register<Assets::AssetManager>("AssetManager");
+    ModuleFactory::Register<Settings>("Settings");
+    ModuleFactory::Register<Localization::LocalizationManager>("LocalizationManager");
+    ModuleFactory::Register<FeatureManager>("FeatureManager");
+    ModuleFactory::Register<HttpManager>("HttpManager");
 }
 
 } // namespace Zenvar::App

@@ -8,6 +8,8 @@
 #include "assets/AssetStats.h"
 
 #include "core/Async.h"
+#include "localization/LocalizationDatabaseLoader.h"
+#include "localization/LocalizationManager.h"
 #include "core/AsyncStats.h"
 #include "core/CoreSignals.h"
 #include "core/CrashManager.h"
@@ -99,6 +101,9 @@ int main(int argc, char** argv)
     GameStats::Reset();
     Assets::AssetStats::Reset();
     AppFolders::LoadConfiguration(options.resources + "/config/folders.json");
+    // The string tables are needed before any module loads.
+    Localization::LocalizationManager::SetDatabase(
+        Localization::LocalizationDatabaseLoader::LoadDirectory(options.resources + "/localization"));
 
     App::RegisterModules();
     auto root = ModuleFactory::LoadTreeFile(options.resources + "/config/modules.json");
