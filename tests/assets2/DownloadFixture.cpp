@@ -5,6 +5,7 @@
 #include "assets/FileStream.h"
 #include "assets/downloads/DownloadStats.h"
 #include "core/ByteArrayUtility.h"
+#include "platform/net/HttpClient.h"
 
 #include <atomic>
 #include <fstream>
@@ -68,6 +69,12 @@ bool Gate::IsOpen()
 
 void DownloadFixture::SetUp()
 {
+    // The transfer library initialises itself once per process, on the thread that
+    // makes the first client; done here on the main thread, as the application's
+    // start does, rather than on a queue worker whose thread state is never freed.
+    {
+        Net::HttpClient warmUp;
+    }
     AppFolders::SetTemporaryCachePath(cache.Path().string());
     AppFolders::SetStreamingAssetsPath(streaming.Path().string());
     // An empty built-in archive, so that the file manager loads.

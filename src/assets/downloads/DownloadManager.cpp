@@ -49,6 +49,9 @@ DownloadManager::GetTransform(const std::string& url, const std::string& path)
 
 Task<> DownloadManager::LoadAsync(AsyncContext)
 {
+    // Injection leaves the field empty when no file manager is registered: fail the load then.
+    if (_fileManager == nullptr)
+        _fileManager = &Module<>::Get<IFileManager>();
     _trackedBytes = 0;
     {
         std::lock_guard lock(_downloadingLock);
