@@ -6,6 +6,8 @@
 #include "assets/AppFolders.h"
 #include "assets/ArchiveBundle.h"
 #include "assets/AssetStats.h"
+#include "assets/world/Tag.h"
+#include "assets/world/WorldBundle.h"
 
 #include "core/Async.h"
 #include "localization/LocalizationDatabaseLoader.h"
@@ -73,6 +75,8 @@ Task<> LoadModules(AsyncContext ctx, ModuleLoader* loader)
 {
     co_await loader->LoadModulesAsync(ctx);
     Signal<>::Dispatch(ModulesLoaded{});
+    // Bundle loaders are tried last-registered first: archives, then world bundles.
+    VirtualWorld::WorldBundle::RegisterLoader();
     Assets::ArchiveBundle::RegisterLoader();
     Engine::Debug::Log("Zenvar: " + std::to_string(loader->GetAllModules().size()) + " module(s) loaded");
 }
@@ -106,6 +110,7 @@ int main(int argc, char** argv)
         Localization::LocalizationDatabaseLoader::LoadDirectory(options.resources + "/localization"));
 
     App::RegisterModules();
+    VirtualWorld::Tag::RegisterAssetClass();
     auto root = ModuleFactory::LoadTreeFile(options.resources + "/config/modules.json");
     auto load = Async::Run([loader = root.get()](const AsyncContext& ctx) { return LoadModules(ctx, loader); });
 
