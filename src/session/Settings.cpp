@@ -5,6 +5,7 @@
 #include "platform/tasks/Tasks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -90,6 +91,26 @@ std::string DeviceLanguage()
     std::string code = lang ? std::string(lang).substr(0, 2) : "en";
     return code.size() == 2 ? code : "en";
 }
+
+// The order in which the settings screen lists texts: letters compare without case
+// first, and only texts that differ in case alone put the lower-case one first, as
+// a culture-aware order of the device does for the Latin texts the server sends.
+bool DisplayOrderLess(const std::string& a, const std::string& b)
+{
+    auto fold = [](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); };
+    const bool foldedLess = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                         [&](char x, char y) { return fold(x) < fold(y); });
+    const bool foldedGreater = std::lexicographical_compare(
+        b.begin(), b.end(), a.begin(), a.end(), [&](char x, char y) { return fold(x) < fold(y); });
+    if (foldedLess || foldedGreater)
+        return foldedLess;
+    // Same letters: lower case sorts before upper case at the first difference.
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return std::islower(static_cast<unsigned char>(a[i])) != 0;
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<Storage::KeyValueStore> Settings::Store()
@@ -618,6 +639,31 @@ void Settings::OnSessionBegin(const Signals::SessionBegin& signal)
                      [](const ContentLanguage& a, const ContentLanguage& b) { return a.Code() < b.Code(); });
     _availableContentLanguages = std::move(available);
     _selectedContentLanguages = LoadContentLanguages();
+
+    std::vector<NotificationSettingPtr> notifications;
+    if (auto records = metadata->NotificationSettings())
+        for (const auto* record : *records)
+            if (record)
+                notifications.push_back(std::make_shared<NotificationSetting>(*record));
+    std::stable_sort(notifications.begin(), notifications.end(),
+                     [](const NotificationSettingPtr& a, const NotificationSettingPtr& b)
+                     { return DisplayOrderLess(a->DisplayName(), b->DisplayName()); });
+    _notificationSettings = std::move(notifications);
+
+    std::vector<PrivacySetting> privacy;
+    if (auto records = metadata->PrivacySettings())
+        for (const auto* record : *records)
+        {
+            if (!record)
+                continue;
+            PrivacySetting setting;
+            setting.Identifier = record->Identifier() ? record->Identifier()->str() : std::string();
+            setting.Type = record->Type();
+            setting.Display = record->Display() ? record->Display()->str() : std::string();
+            setting.Value = record->Value() ? record->Value()->str() : std::string();
+            privacy.push_back(std::move(setting));
+        }
+    _privacySettings = std::move(privacy);
 }
 
 } // namespace Zenvar

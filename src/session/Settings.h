@@ -6,7 +6,9 @@
 #include "core/Signal.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/ProtectedStore.h"
+#include "session/AccountSettings.h"
 #include "session/ContentLanguage.h"
+#include "session/NotificationSetting.h"
 #include "session/SessionSignals.h"
 
 #include <functional>
@@ -52,6 +54,17 @@ public:
     {
         return _selectedContentLanguages;
     }
+    // The account's notification settings, sorted by display name, and its privacy
+    // settings in the server's order; none before the first session begins. The
+    // notification objects are shared: the settings screen edits them before it
+    // sends them back.
+    using NotificationSettingPtr = std::shared_ptr<NotificationSetting>;
+    using PrivacySetting = AccountSettings::PrivacySetting;
+    const std::optional<std::vector<NotificationSettingPtr>>& NotificationSettings() const
+    {
+        return _notificationSettings;
+    }
+    const std::optional<std::vector<PrivacySetting>>& PrivacySettings() const { return _privacySettings; }
     void UpdateSelectedContentLanguages(std::vector<ContentLanguage> languages);
     bool IsUserLoggedIn() const;
 
@@ -164,6 +177,8 @@ private:
     bool _pinEnabled = false;
     std::optional<std::vector<ContentLanguage>> _availableContentLanguages;
     std::optional<std::vector<ContentLanguage>> _selectedContentLanguages;
+    std::optional<std::vector<NotificationSettingPtr>> _notificationSettings;
+    std::optional<std::vector<PrivacySetting>> _privacySettings;
     float _musicVolume = 1.0f;
     float _soundVolume = 1.0f;
     float _videoVolume = DefaultVideoVolume;
