@@ -1,6 +1,7 @@
 #include "assets/ArchiveLzma.h"
 
 #include "core/CoreExceptions.h"
+#include "core/LzmaStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,28 +15,7 @@ namespace Zenvar::Assets
 namespace
 {
 
-struct LzmaStream
-{
-    lzma_stream s = LZMA_STREAM_INIT;
-    ~LzmaStream() { lzma_end(&s); }
-};
 
-std::string Describe(lzma_ret ret)
-{
-    switch (ret)
-    {
-    case LZMA_MEM_ERROR:
-        return "out of memory";
-    case LZMA_OPTIONS_ERROR:
-        return "unsupported properties";
-    case LZMA_DATA_ERROR:
-        return "corrupt data";
-    case LZMA_BUF_ERROR:
-        return "data is truncated";
-    default:
-        return "error " + std::to_string(static_cast<int>(ret));
-    }
-}
 
 lzma_options_lzma EncoderOptions()
 {
@@ -67,7 +47,7 @@ std::vector<uint8_t> ArchiveLzma::Encode(std::span<const uint8_t> data)
     LzmaStream encoder;
     lzma_ret ret = lzma_raw_encoder(&encoder.s, filters);
     if (ret != LZMA_OK)
-        throw InvalidOperationException("LZMA encoder could not start: " + Describe(ret));
+        throw InvalidOperationException("LZMA encoder could not start: " + DescribeLzmaError(ret));
     encoder.s.next_in = data.data();
     encoder.s.avail_in = data.size();
     size_t produced = PropertiesSize;
@@ -82,7 +62,7 @@ std::vector<uint8_t> ArchiveLzma::Encode(std::span<const uint8_t> data)
         if (ret == LZMA_STREAM_END)
             break;
         if (ret != LZMA_OK)
-            throw InvalidOperationException("LZMA encoding failed: " + Describe(ret));
+            throw InvalidOperationException("LZMA encoding failed: " + DescribeLzmaError(ret));
     }
     output.resize(produced);
     return output;
@@ -101,7 +81,7 @@ std::vector<uint8_t> ArchiveLzma::Decode(Stream& input, uint32_t compressedSize,
     std::unique_ptr<lzma_options_lzma, void (*)(void*)> options(
         static_cast<lzma_options_lzma*>(decoded.options), std::free);
     if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA properties are invalid: " + Describe(ret));
+        throw InvalidDataException("LZMA properties are invalid: " + DescribeLzmaError(ret));
     // A dictionary larger than the whole output is never needed; keeping it to the
     // output's size bounds what a hostile properties block can make us allocate.
     options->dict_size = std::clamp<uint32_t>(uncompressedSize, LZMA_DICT_SIZE_MIN, options->dict_size);
@@ -112,7 +92,7 @@ std::vector<uint8_t> ArchiveLzma::Decode(Stream& input, uint32_t compressedSize,
     LzmaStream decoder;
     ret = lzma_raw_decoder(&decoder.s, filters);
     if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA decoder could not start: " + Describe(ret));
+        throw InvalidDataException("LZMA decoder could not start: " + DescribeLzmaError(ret));
 
     std::vector<uint8_t> output(uncompressedSize);
     decoder.s.next_out = output.data();
@@ -134,7 +114,7 @@ std::vector<uint8_t> ArchiveLzma::Decode(Stream& input, uint32_t compressedSize,
         if (ret == LZMA_STREAM_END)
             break;
         if (ret != LZMA_OK)
-            throw InvalidDataException("LZMA data could not be decoded: " + Describe(ret));
+            throw InvalidDataException("LZMA data could not be decoded: " + DescribeLzmaError(ret));
     }
     if (decoder.s.avail_out != 0)
         throw InvalidDataException("LZMA data decodes to fewer bytes than its entry declares");

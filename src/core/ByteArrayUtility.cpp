@@ -2,6 +2,7 @@
 
 #include "core/BigEndianBinaryReader.h"
 #include "core/CoreExceptions.h"
+#include "core/LzmaStream.h"
 #include "core/MemoryStream.h"
 #include "platform/engine/Debug.h"
 
@@ -30,28 +31,7 @@ struct InflateStream
     }
 };
 
-struct LzmaStream
-{
-    lzma_stream s = LZMA_STREAM_INIT;
-    ~LzmaStream() { lzma_end(&s); }
-};
 
-std::string LzmaError(lzma_ret ret)
-{
-    switch (ret)
-    {
-    case LZMA_MEM_ERROR:
-        return "out of memory";
-    case LZMA_OPTIONS_ERROR:
-        return "unsupported options";
-    case LZMA_DATA_ERROR:
-        return "corrupt data";
-    case LZMA_BUF_ERROR:
-        return "data is truncated";
-    default:
-        return "error " + std::to_string(static_cast<int>(ret));
-    }
-}
 
 } // namespace
 
@@ -161,13 +141,13 @@ std::vector<uint8_t> ByteArrayUtility::DecompressLZMA(std::span<const uint8_t> c
     options = static_cast<lzma_options_lzma*>(decodeProps.options);
     std::unique_ptr<lzma_options_lzma, void (*)(void*)> ownedOptions(options, std::free);
     if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA properties are invalid: " + LzmaError(ret));
+        throw InvalidDataException("LZMA properties are invalid: " + DescribeLzmaError(ret));
 
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, options}, {LZMA_VLI_UNKNOWN, nullptr}};
     LzmaStream decoder;
     ret = lzma_raw_decoder(&decoder.s, filters);
     if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA decoder could not start: " + LzmaError(ret));
+        throw InvalidDataException("LZMA decoder could not start: " + DescribeLzmaError(ret));
 
     auto input = compressedBytes.subspan(13);
     decoder.s.next_in = input.data();
@@ -189,7 +169,7 @@ std::vector<uint8_t> ByteArrayUtility::DecompressLZMA(std::span<const uint8_t> c
         if (ret == LZMA_STREAM_END)
             break;
         if (ret != LZMA_OK)
-            throw InvalidDataException("LZMA data could not be decoded: " + LzmaError(ret));
+            throw InvalidDataException("LZMA data could not be decoded: " + DescribeLzmaError(ret));
     }
     output.resize(produced);
     return output;
@@ -204,7 +184,7 @@ std::vector<uint8_t> ByteArrayUtility::CompressLZMA(std::span<const uint8_t> byt
     LzmaStream encoder;
     lzma_ret ret = lzma_raw_encoder(&encoder.s, filters);
     if (ret != LZMA_OK)
-        throw InvalidOperationException("LZMA encoder could not start: " + LzmaError(ret));
+        throw InvalidOperationException("LZMA encoder could not start: " + DescribeLzmaError(ret));
     encoder.s.next_in = bytes.data();
     encoder.s.avail_in = bytes.size();
     std::vector<uint8_t> output(bytes.size() / 2 + 1024);
@@ -220,7 +200,7 @@ std::vector<uint8_t> ByteArrayUtility::CompressLZMA(std::span<const uint8_t> byt
         if (ret == LZMA_STREAM_END)
             break;
         if (ret != LZMA_OK)
-            throw InvalidOperationException("LZMA encoding failed: " + LzmaError(ret));
+            throw InvalidOperationException("LZMA encoding failed: " + DescribeLzmaError(ret));
     }
     output.resize(produced);
     return output;
