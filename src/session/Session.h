@@ -104,8 +104,9 @@ public:
     // HTTP failure throws AsyncCancelException; both are logged first.
     Task<LoginResult> LoginAsync(AsyncContext ctx, LoginCredentials credentials,
                                  std::shared_ptr<RemoteEnvironment> environment);
-    // Login, then the socket start. A start that is cancelled reports
-    // ConnectionFailed... no: see the implementation notes in Session.cpp.
+    // Login, then the socket start. It does not refuse a running session: that
+    // session's socket and loops go first. A start whose context is cancelled ends
+    // with AsyncCancelException and stores no login.
     Task<SessionStartErrorPtr> StartAsync(AsyncContext ctx, LoginCredentials credentials,
                                           std::shared_ptr<RemoteEnvironment> environment);
     // A start from a known user id and session token; ExistingSession unless stopped.
@@ -184,7 +185,8 @@ private:
     static Task<> EnqueueMessages(Session* self, AsyncContext ctx, std::shared_ptr<Run> run);
     static Task<> DequeueMessages(Session* self, AsyncContext ctx, std::shared_ptr<Run> run);
     Task<> LoopWait(const AsyncContext& ctx) const;
-    void SendKeepAlive(WebSocket& socket);
+    // Sends the keep-alive of the current room; false when no room is current.
+    bool SendKeepAlive(WebSocket& socket);
     bool KeepAliveHeldBack() const;
 
     void OnSessionMetadataEvent(
