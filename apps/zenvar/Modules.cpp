@@ -7,9 +7,17 @@
 #include "assets/world/TagManager.h"
 #include "core/UndoManager.h"
 #include "localization/LocalizationManager.h"
+#include "session/CoreModule.h"
 #include "session/FeatureManager.h"
+#include "session/AccountSettings.h"
+#include "session/CoreModule.h"
 #include "session/HttpManager.h"
+#include "session/Session.h"
+#include "session/SessionPopupManager.h"
+#include "session/MigrationManager.h"
 #include "session/Settings.h"
+#include "session/UserManager.h"
+#include "session/WebPageManager.h"
 
 namespace Zenvar::App
 {
@@ -21,10 +29,18 @@ void RegisterModules()
     ModuleFactory::Register<Assets::AssetManager>("AssetManager");
     ModuleFactory::Register<Downloads::DownloadManager>("DownloadManager");
     ModuleFactory::Register<VirtualWorld::TagManager>("TagManager");
+    ModuleFactory::Register<CoreModule>("CoreModule");
     ModuleFactory::Register<Settings>("Settings");
+    ModuleFactory::Register<MigrationManager>("MigrationManager");
     ModuleFactory::Register<Localization::LocalizationManager>("LocalizationManager");
     ModuleFactory::Register<FeatureManager>("FeatureManager");
     ModuleFactory::Register<HttpManager>("HttpManager");
+    ModuleFactory::Register<CoreModule>("CoreModule");
+    ModuleFactory::Register<UserManager>("UserManager");
+    ModuleFactory::Register<Session>("Session");
+    ModuleFactory::Register<AccountSettings>("AccountSettings");
+    ModuleFactory::Register<WebPageManager>("WebPageManager");
+    ModuleFactory::Register<SessionPopupManager>("SessionPopupManager");
 }
 
 } // namespace Zenvar::App

@@ -2,6 +2,7 @@
 // configured modules, runs the engine loop and shuts everything down in reverse.
 
 #include "Modules.h"
+#include "SignIn.h"
 
 #include "assets/AppFolders.h"
 #include "assets/ArchiveBundle.h"
@@ -12,6 +13,10 @@
 #include "core/Async.h"
 #include "localization/LocalizationDatabaseLoader.h"
 #include "localization/LocalizationManager.h"
+#include "session/BuildManifest.h"
+#include "session/CoreModule.h"
+#include "session/DeviceConfiguration.h"
+#include "session/UIApplication.h"
 #include "core/AsyncStats.h"
 #include "core/CoreSignals.h"
 #include "core/CrashManager.h"
@@ -39,11 +44,20 @@ struct Options
     bool headless = false;
     int frames = 120;
     std::string resources = ZENVAR_RESOURCES_DIR;
+    // Sign-in: the environments file (default: the configured one), the one to use,
+    // and a name to sign in with (its password from ZENVAR_PASSWORD) instead of the
+    // stored login.
+    std::string environments;
+    std::string environment;
+    std::string login;
 };
+
+App::SignInOptions s_signIn;
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: zenvar --headless [--frames N] [--resources DIR]\n");
+    std::fprintf(stderr, "usage: zenvar --headless [--frames N] [--resources DIR] [--environments FILE]\n"
+                         "              [--environment NAME] [--login NAME]\n");
 }
 
 bool Parse(int argc, char** argv, Options& options)
@@ -65,6 +79,12 @@ bool Parse(int argc, char** argv, Options& options)
         }
         else if (arg == "--resources" && i + 1 < argc)
             options.resources = argv[++i];
+        else if (arg == "--environments" && i + 1 < argc)
+            options.environments = argv[++i];
+        else if (arg == "--environment" && i + 1 < argc)
+            options.environment = argv[++i];
+        else if (arg == "--login" && i + 1 < argc)
+            options.login = argv[++i];
         else
             return false;
     }
@@ -79,6 +99,8 @@ Task<> LoadModules(AsyncContext ctx, ModuleLoader* loader)
     VirtualWorld::WorldBundle::RegisterLoader();
     Assets::ArchiveBundle::RegisterLoader();
     Engine::Debug::Log("Zenvar: " + std::to_string(loader->GetAllModules().size()) + " module(s) loaded");
+    auto signIn = App::SignInAsync(ctx, s_signIn);
+    co_await signIn;
 }
 
 } // namespace
@@ -98,6 +120,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Device facts and the build manifest are configuration shipped with the app.
+    DeviceConfiguration::SetCurrent(DeviceConfiguration::Load(options.resources + "/config/device.json"));
+    BuildManifest::SetManifestFile(options.resources + "/config/TeamCityBuildManifest.json");
+    UIApplication::SetBuildId(BuildManifest::BuildId());
+
     Engine::EngineLoop::Initialize();
     Async::Load();
     CrashManager::Load();
@@ -108,6 +135,18 @@ int main(int argc, char** argv)
     // The string tables are needed before any module loads.
     Localization::LocalizationManager::SetDatabase(
         Localization::LocalizationDatabaseLoader::LoadDirectory(options.resources + "/localization"));
+
+    CoreModule::SetLocaleProvider([] {
+        return CoreModule::Locale{Localization::LocalizationManager::LocalLanguageCode(),
+                                  Localization::LocalizationManager::LocalCountryCode()};
+    });
+    App::ConfigureSession(options.resources,
+                          options.environments.empty() ? options.resources + "/config/environments.json"
+                                                       : options.environments,
+                          options.environment);
+    s_signIn.Username = options.login;
+    if (const char* password = std::getenv("ZENVAR_PASSWORD"))
+        s_signIn.Password = password;
 
     App::RegisterModules();
     VirtualWorld::Tag::RegisterAssetClass();
@@ -124,6 +163,7 @@ int main(int argc, char** argv)
         std::this_thread::sleep_until(next);
     }
     Engine::Debug::Log("Zenvar: ran " + std::to_string(Engine::Time::FrameCount()) + " frames");
+    App::ReportSession();
 
     AsyncContext::Cancel(load);
     root->UnloadModules();
