@@ -8,13 +8,12 @@
 #include "core/UndoManager.h"
 #include "localization/LocalizationManager.h"
 #include "session/CoreModule.h"
-#include "session/FeatureManager.h"
 #include "session/AccountSettings.h"
-#include "session/CoreModule.h"
+#include "session/FeatureManager.h"
 #include "session/HttpManager.h"
+#include "session/MigrationManager.h"
 #include "session/Session.h"
 #include "session/SessionPopupManager.h"
-#include "session/MigrationManager.h"
 #include "session/Settings.h"
 #include "session/UserManager.h"
 #include "session/WebPageManager.h"
@@ -35,7 +34,6 @@ void RegisterModules()
     ModuleFactory::Register<Localization::LocalizationManager>("LocalizationManager");
     ModuleFactory::Register<FeatureManager>("FeatureManager");
     ModuleFactory::Register<HttpManager>("HttpManager");
-    ModuleFactory::Register<CoreModule>("CoreModule");
     ModuleFactory::Register<UserManager>("UserManager");
     ModuleFactory::Register<Session>("Session");
     ModuleFactory::Register<AccountSettings>("AccountSettings");

@@ -2,7 +2,6 @@
 
 #include "core/Module.h"
 #include "platform/engine/Debug.h"
-#include "session/BuildManifest.h"
 #include "session/DeviceConfiguration.h"
 #include "session/HttpManager.h"
 #include "session/RemoteEnvironment.h"
@@ -33,15 +32,12 @@ const SignalDelegate<Signals::SessionEnd> s_onEnd(&OnSessionEnd);
 
 } // namespace
 
-void ConfigureSession(const std::string& resources, const std::string& environmentsFile,
-                      const std::string& environment)
+void ConfigureSession(const std::string& environmentsFile, const std::string& environment)
 {
-    const auto device = DeviceConfiguration::Load(resources + "/config/device.json");
-    DeviceConfiguration::SetCurrent(device);
+    // The HTTP API's address carries the client's identity.
+    const auto device = DeviceConfiguration::Current();
     HttpManager::SetClientVersion(device.ClientVersion);
     HttpManager::SetApplicationId(device.BundleId);
-    BuildManifest::SetManifestFile(resources + "/config/" + BuildManifest::ResourceName);
-    UIApplication::SetBuildId(BuildManifest::BuildId());
 
     UIApplication::SetEnvironments(RemoteEnvironment::LoadAll(environmentsFile));
     if (!environment.empty())

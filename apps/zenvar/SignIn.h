@@ -14,11 +14,10 @@ struct SignInOptions
     std::string Password;
 };
 
-// What the session needs before the modules load: the device's configuration (the
-// client's identity), the configured server environments and, when `environment`
-// is not empty, that one selected (it is stored, as the settings screen would).
-void ConfigureSession(const std::string& resources, const std::string& environmentsFile,
-                      const std::string& environment);
+// What the session needs before the modules load: the client's identity for the
+// HTTP API, the configured server environments and, when `environment` is not
+// empty, that one selected (it is stored, as the settings screen would).
+void ConfigureSession(const std::string& environmentsFile, const std::string& environment);
 
 // Starts the session as the application's start does: with the given credentials,
 // else with the stored login of the selected environment. Logs the outcome and

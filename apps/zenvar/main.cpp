@@ -140,8 +140,7 @@ int main(int argc, char** argv)
         return CoreModule::Locale{Localization::LocalizationManager::LocalLanguageCode(),
                                   Localization::LocalizationManager::LocalCountryCode()};
     });
-    App::ConfigureSession(options.resources,
-                          options.environments.empty() ? options.resources + "/config/environments.json"
+    App::ConfigureSession(options.environments.empty() ? options.resources + "/config/environments.json"
                                                        : options.environments,
                           options.environment);
     s_signIn.Username = options.login;
