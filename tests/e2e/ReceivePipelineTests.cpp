@@ -2,6 +2,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/FlatBufferBuilderPool.h"
+#include "session/ApplicationState.h"
 
 #include <random>
 
@@ -107,6 +108,66 @@ TEST_F(ConcurrencyReceivePipeline, KeepAliveGoesOutEveryIntervalWhileARoomIsCurr
 
     // The server's answers to them have kept the session alive past the time-out.
     EXPECT_EQ(session->State(), SessionState::Started);
+}
+
+// In the background, with a video-ad service that shows no ad, keep-alives wait for a
+// purchase under way; with no such service, or while an ad shows, they go out.
+TEST_F(ConcurrencyReceivePipeline, BackgroundHoldsKeepAlivesBackOnlyWhileAnAdServiceIsIdle)
+{
+    struct AdService final : IVideoAdService
+    {
+        std::atomic<bool> showing{false};
+        bool IsShowingAd() const override { return showing; }
+    };
+    struct Purchases final : Module<Purchases>, IModule, IPurchaseProgress
+    {
+        static const ClassInfo& StaticClassInfo()
+        {
+            static const ClassInfo info =
+                ClassInfo::Make<Purchases>(&GenericClassInfo()).ModuleInterface<IPurchaseProgress>();
+            return info;
+        }
+        std::atomic<bool> inProgress{false};
+        bool IsPurchaseInProgress() const override { return inProgress; }
+        Task<> LoadAsync(AsyncContext) override { co_return; }
+        void Unload() override {}
+    };
+    auto ads = std::make_shared<AdService>();
+    Purchases purchases;
+    // Left as they were however the test ends.
+    struct Restore
+    {
+        Purchases& purchases;
+        explicit Restore(Purchases& p) : purchases(p) { ModuleInjector::RegisterModule(purchases); }
+        ~Restore()
+        {
+            UIApplication::SetPaused(false);
+            UIApplication::SetVideoAdService(nullptr);
+            ModuleInjector::UnregisterModule(purchases);
+        }
+    } restore(purchases);
+    StartOrFail();
+    rooms.Enter("room-1");
+    UIApplication::SetVideoAdService(ads);
+    UIApplication::SetPaused(true);
+    server->ClearReceived();
+
+    Pass(16'000);
+    harness.StepUntil([] { return false; }, 20);
+    EXPECT_TRUE(KeepAlives().empty());
+
+    purchases.inProgress = true;
+    ASSERT_TRUE(harness.StepUntil([&] { return KeepAlives().size() == 1; }));
+    purchases.inProgress = false;
+
+    ads->showing = true;
+    Pass(16'000);
+    ASSERT_TRUE(harness.StepUntil([&] { return KeepAlives().size() == 2; }));
+    ads->showing = false;
+
+    UIApplication::SetVideoAdService(nullptr);
+    Pass(16'000);
+    ASSERT_TRUE(harness.StepUntil([&] { return KeepAlives().size() == 3; }));
 }
 
 TEST_F(ConcurrencyReceivePipeline, WithoutARoomNothingIsSentAndSilenceEndsTheSession)
@@ -290,9 +351,35 @@ TEST_F(ConcurrencyReceivePipeline, PausedMessagesWaitAndComeInOrderAfterResume)
     EXPECT_EQ(mutes.Count(), 0u);
     EXPECT_EQ(session->State(), SessionState::Started);
 
+    // A request still goes out while paused; its reply waits in the queue.
+    auto* s = session;
+    const std::string id = account.Id;
+    auto asked = Launch<std::shared_ptr<const user::GetUserProfileResponse>>(
+        [s, id](AsyncContext ctx)
+        {
+            auto fbb = FlatBufferBuilderPool::Get();
+            const auto userId = fbb->CreateString(id);
+            const auto request = user::CreateGetUserProfileRequest(*fbb, userId);
+            return s->SendAsync<user::GetUserProfileRequest, user::GetUserProfileResponse>(
+                ctx, std::move(fbb), request);
+        });
+    ASSERT_TRUE(harness.StepUntil(
+        [&]
+        {
+            for (const auto& m : server->Received())
+            {
+                if (m.Tag == static_cast<uint8_t>(user::AnyClientContent::GetUserProfileRequest))
+                    return true;
+            }
+            return false;
+        }));
+    harness.StepUntil([] { return false; }, 20);
+    EXPECT_FALSE(asked->done);
+
     session->Resume();
-    ASSERT_TRUE(harness.StepUntil([&] { return mutes.Count() == 3; }));
+    ASSERT_TRUE(harness.StepUntil([&] { return mutes.Count() == 3 && asked->done; }));
     EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_FALSE(asked->error);
 }
 
 // Frames queued for one session are never handed to the next.

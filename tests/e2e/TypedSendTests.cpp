@@ -146,7 +146,14 @@ TEST_F(ConcurrencyTypedSends, AWaitingRequestEndsWhenTheSessionStops)
                    [](Dev::SocketServer&, Dev::DevClient&, const Dev::DevRequest&) {});
     auto asked = AskProfile(account.Id);
     ASSERT_TRUE(harness.StepUntil([&] { return server->Received().size() >= 1; }));
-    harness.Step(5);
+    // A reply of the right type for another request does not end this one.
+    flatbuffers::FlatBufferBuilder fbb;
+    fbb.Finish(user::CreateServerContent(fbb, user::AnyServerContent::GetUserProfileResponse,
+                                         user::CreateGetUserProfileResponse(fbb).Union()));
+    server->Send(socket::ServerServiceType::User,
+                 {fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize()},
+                 std::string("bbbbbbbbbbbbbbbbbbbbbbbb"));
+    harness.StepUntil([] { return false; }, 30);
     EXPECT_FALSE(asked->done);
     session->Stop(SessionError::LoggedOut);
     ASSERT_TRUE(Finish(asked));
