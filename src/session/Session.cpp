@@ -44,6 +44,13 @@ struct Session::Run
     AsyncContext enqueueContext;
     AsyncContext dequeueContext;
     std::atomic<bool> readerEnded{false};
+    // What the loops need of the session, copied at the start.
+    int keepAliveInterval = 15;
+    int keepAliveTimeout = 20;
+    int loopInterval = 10;
+    bool spectating = false;
+    // The session, while this is its current run; main thread only.
+    Session* owner = nullptr;
 };
 
 namespace
@@ -111,7 +118,10 @@ Session::Session()
 {
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    StopRun();
+}
 
 void Session::SetWebSocketFactory(WebSocketFactory factory)
 {
@@ -440,11 +450,15 @@ Task<SessionError> Session::StartInternal(AsyncContext ctx, std::string userId, 
 
     auto run = std::make_shared<Run>();
     run->socket = socket;
+    run->keepAliveInterval = _keepAliveInterval.load();
+    run->keepAliveTimeout = _keepAliveTimeout.load();
+    run->loopInterval = _loopInterval.load();
+    run->spectating = spectating;
+    run->owner = this;
     _run = run;
     run->enqueueContext =
-        Async::RunInThread([this, run](const AsyncContext& c) { return EnqueueMessages(this, c, run); });
-    run->dequeueContext =
-        Async::Run([this, run](const AsyncContext& c) { return DequeueMessages(this, c, run); });
+        Async::RunInThread([run](const AsyncContext& c) { return EnqueueMessages(c, run); });
+    run->dequeueContext = Async::Run([run](const AsyncContext& c) { return DequeueMessages(c, run); });
 
     while (!ctx.IsCancelled() && State() == SessionState::Starting)
         co_await Tasks::Yield();
@@ -476,6 +490,7 @@ void Session::StopRun()
 {
     if (auto run = std::exchange(_run, nullptr))
     {
+        run->owner = nullptr;
         if (run->enqueueContext)
             run->enqueueContext.Cancel();
         if (run->dequeueContext)
@@ -558,15 +573,14 @@ void Session::Resume()
     _paused = false;
 }
 
-Task<> Session::LoopWait(const AsyncContext& ctx) const
+Task<> Session::LoopWait(const AsyncContext& ctx, int interval)
 {
-    const int interval = _loopInterval.load();
     if (interval > 0)
         return ctx.Delay(interval);
     return ctx.Yield();
 }
 
-bool Session::KeepAliveHeldBack() const
+bool Session::KeepAliveHeldBack()
 {
     if (UIApplication::NativeState() != NativeApplicationState::Background)
         return false;
@@ -576,7 +590,7 @@ bool Session::KeepAliveHeldBack() const
     return !UIApplication::IsPurchaseInProgress();
 }
 
-bool Session::SendKeepAlive(WebSocket& socket)
+bool Session::SendKeepAlive(const Run& run)
 {
     const auto* rooms = ICurrentRoom::Find();
     const auto address = rooms ? rooms->CurrentRoomAddress() : std::nullopt;
@@ -585,15 +599,15 @@ bool Session::SendKeepAlive(WebSocket& socket)
     auto fbb = FlatBufferBuilderPool::Get();
     const auto instanceId = fbb->CreateString(address->InstanceId);
     const auto roomId = fbb->CreateString(address->Value);
-    const auto keepAlive = socket::CreateKeepAliveEvent(*fbb, roomId, _spectating.load(), instanceId);
+    const auto keepAlive = socket::CreateKeepAliveEvent(*fbb, roomId, run.spectating, instanceId);
     const auto service = address->RoomType == fbs::room::RoomType::ThreeD ? ClientServiceType::Room3D
                                                                           : ClientServiceType::Room;
     auto request = ClientContentExtensions::ToClientRequest(keepAlive, service, std::move(fbb));
-    socket.Write(std::move(request.Payload));
+    run.socket->Write(std::move(request.Payload));
     return true;
 }
 
-Task<> Session::EnqueueMessages(Session* self, AsyncContext ctx, std::shared_ptr<Run> run)
+Task<> Session::EnqueueMessages(AsyncContext ctx, std::shared_ptr<Run> run)
 {
     auto sendTimer = Stopwatch::StartNew();
     auto receiveTimer = Stopwatch::StartNew();
@@ -601,7 +615,7 @@ Task<> Session::EnqueueMessages(Session* self, AsyncContext ctx, std::shared_ptr
     {
         for (;;)
         {
-            auto wait = self->LoopWait(ctx);
+            auto wait = LoopWait(ctx, run->loopInterval);
             co_await wait;
 
             std::optional<std::string> closed;
@@ -640,11 +654,11 @@ Task<> Session::EnqueueMessages(Session* self, AsyncContext ctx, std::shared_ptr
             }
 
             // With no current room nothing goes out and the interval keeps running.
-            if (Seconds(sendTimer.Elapsed()) > self->_keepAliveInterval.load() &&
-                !self->KeepAliveHeldBack() && self->SendKeepAlive(*run->socket))
+            if (Seconds(sendTimer.Elapsed()) > run->keepAliveInterval && !KeepAliveHeldBack() &&
+                SendKeepAlive(*run))
                 sendTimer.Restart();
 
-            if (Seconds(receiveTimer.Elapsed()) > self->_keepAliveTimeout.load())
+            if (Seconds(receiveTimer.Elapsed()) > run->keepAliveTimeout)
             {
                 if (run->socket->IsConnected())
                     run->socket->Close(WebSocketCloseCode::Away);
@@ -665,15 +679,17 @@ Task<> Session::EnqueueMessages(Session* self, AsyncContext ctx, std::shared_ptr
     run->readerEnded = true;
 }
 
-Task<> Session::DequeueMessages(Session* self, AsyncContext ctx, std::shared_ptr<Run> run)
+Task<> Session::DequeueMessages(AsyncContext ctx, std::shared_ptr<Run> run)
 {
     try
     {
         while (!run->readerEnded.load())
         {
-            auto wait = self->LoopWait(ctx);
+            auto wait = LoopWait(ctx, run->loopInterval);
             co_await wait;
-            if (self->_paused.load())
+            // A run the session has let go of dispatches nothing more.
+            Session* self = run->owner;
+            if (!self || self->_paused.load())
                 continue;
             auto message = run->queue.TryDequeue();
             if (!message)
@@ -692,7 +708,10 @@ Task<> Session::DequeueMessages(Session* self, AsyncContext ctx, std::shared_ptr
     {
         // The session stopped.
     }
-    if (self->_run == run && self->State() != SessionState::Stopped && self->_error == SessionError::None)
+    // This is how a closed socket, a keep-alive time-out or a failed read becomes a lost session.
+    Session* self = run->owner;
+    if (self && self->_run == run && self->State() != SessionState::Stopped &&
+        self->_error == SessionError::None)
         self->Stop(SessionError::ConnectionLost);
 }
 

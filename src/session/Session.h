@@ -182,12 +182,14 @@ private:
     std::string SocketUrl(const std::string& userId, const std::string& sessionToken) const;
     void StopRun();
 
-    static Task<> EnqueueMessages(Session* self, AsyncContext ctx, std::shared_ptr<Run> run);
-    static Task<> DequeueMessages(Session* self, AsyncContext ctx, std::shared_ptr<Run> run);
-    Task<> LoopWait(const AsyncContext& ctx) const;
+    // The reader loop works on its run alone, never on the session, which may be
+    // gone by the time a stopped reader notices its cancellation.
+    static Task<> EnqueueMessages(AsyncContext ctx, std::shared_ptr<Run> run);
+    static Task<> DequeueMessages(AsyncContext ctx, std::shared_ptr<Run> run);
+    static Task<> LoopWait(const AsyncContext& ctx, int interval);
     // Sends the keep-alive of the current room; false when no room is current.
-    bool SendKeepAlive(WebSocket& socket);
-    bool KeepAliveHeldBack() const;
+    static bool SendKeepAlive(const Run& run);
+    static bool KeepAliveHeldBack();
 
     void OnSessionMetadataEvent(
         const ServerMessage<fbs::networking::socket::system::SessionMetadataEvent>& message);
