@@ -1,4 +1,4 @@
-#include "platform_net/LoopbackServers.h"
+#include "platform/net/LoopbackServers.h"
 #include "support/EngineHarness.h"
 
 #include "core/Async.h"

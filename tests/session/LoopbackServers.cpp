@@ -1,1 +1,1 @@
-#include "platform_net/LoopbackServers.ipp"
+#include "platform/net/LoopbackServers.ipp"

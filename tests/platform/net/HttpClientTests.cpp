@@ -1,4 +1,4 @@
-#include "platform_net/LoopbackServers.h"
+#include "platform/net/LoopbackServers.h"
 
 #include "platform/base/Exceptions.h"
 #include "platform/net/HttpClient.h"

@@ -1,1 +1,0 @@
-#include "platform_net/LoopbackServers.ipp"
