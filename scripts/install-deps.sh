@@ -17,6 +17,11 @@ PACKAGES=(
   libglm-dev
   # storage and network
   libsqlite3-dev libcurl4-openssl-dev libboost1.81-dev
+  # UI elements: templates, text shaping, line breaks, right-to-left, fonts
+  libpugixml-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libunibreak-dev libpng-dev fonts-noto-core fonts-noto-color-emoji
+  # graphics and image codecs
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev
 )
 
 missing=()
