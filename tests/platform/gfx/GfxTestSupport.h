@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/gfx/GraphicsDevice.h"
+#include "platform/gfx/Mesh.h"
+#include "platform/image/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace Zenvar::Testing
+{
+
+// One headless device for a test suite; every test starts on the screen target.
+class GfxTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    static Engine::GraphicsDevice& Device() { return *s_device; }
+
+    // A quad in the z plane from (x0, y0) to (x1, y1), uv 0..1 across it, wound counter-clockwise.
+    static std::unique_ptr<Engine::Mesh> Quad(float x0, float y0, float x1, float y1, float z = 0);
+
+private:
+    static std::unique_ptr<Engine::GraphicsDevice> s_device;
+};
+
+using Rgba = std::array<int, 4>;
+Rgba PixelAt(const Imaging::Image& image, int x, int yFromTop);
+
+} // namespace Zenvar::Testing
