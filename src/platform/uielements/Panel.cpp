@@ -2,6 +2,8 @@
 
 #include "platform/tasks/Clock.h"
 #include "platform/uielements/VisualElement.h"
+#include "platform/uielements/PanelEvents.h"
+#include "platform/uielements/PanelEventHandler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,8 +56,20 @@ float Panel::Scale() const
     return 1.0f;
 }
 
+PanelEventHandler& Panel::EventHandler()
+{
+    if (!_eventHandler)
+        _eventHandler = std::make_unique<PanelEventHandler>(*this);
+    return *_eventHandler;
+}
+
 void Panel::OnElementAttached(VisualElement& element)
 {
+    {
+        auto attached = AttachToPanelEvent::GetPooled();
+        attached->destinationPanel = this;
+        element.SendEvent(*attached);
+    }
     if (!element.Schedule().Empty())
         RegisterScheduler(element);
     _stylesRequested = true;
@@ -65,6 +79,13 @@ void Panel::OnElementAttached(VisualElement& element)
 
 void Panel::OnElementDetached(VisualElement& element)
 {
+    if (_eventHandler)
+        _eventHandler->OnElementDetached(element);
+    {
+        auto detached = DetachFromPanelEvent::GetPooled();
+        detached->originPanel = this;
+        element.SendEvent(*detached);
+    }
     if (_scheduledSet.erase(&element))
         std::erase(_scheduled, &element);
     if (_focused && element.Contains(_focused))

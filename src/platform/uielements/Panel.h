@@ -17,9 +17,14 @@ class VisualElement;
 
 // The root of one element tree and its per-frame work: scheduled items, styles,
 // layout (only when something is dirty) and geometry events.
+class PanelEventHandler;
+
 class Panel
 {
 public:
+    // Input, pointer capture and focus of this panel (made on first use).
+    PanelEventHandler& EventHandler();
+
     explicit Panel(PanelSettings settings = {});
     ~Panel();
     Panel(const Panel&) = delete;
@@ -76,6 +81,7 @@ public:
 
 private:
     PanelSettings _settings;
+    std::unique_ptr<PanelEventHandler> _eventHandler;
     std::shared_ptr<VisualElement> _root;
     std::vector<VisualElement*> _scheduled;
     std::unordered_set<VisualElement*> _scheduledSet;

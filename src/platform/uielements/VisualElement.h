@@ -2,6 +2,7 @@
 
 #include "platform/engine/Rect.h"
 #include "platform/engine/Vector2.h"
+#include "platform/uielements/CallbackEventHandler.h"
 #include "platform/uielements/GeometryChangedEvent.h"
 #include "platform/uielements/InlineStyle.h"
 #include "platform/uielements/MeasureMode.h"
@@ -63,7 +64,7 @@ struct LayoutNodeState
 // A node of the retained-mode UI tree: identity (name, classes, type), state
 // (pseudo-states, enabled, picking, focusability), children, style and layout.
 // Children are owned by their parent; the parent is borrowed.
-class VisualElement : public std::enable_shared_from_this<VisualElement>
+class VisualElement : public CallbackEventHandler, public std::enable_shared_from_this<VisualElement>
 {
 public:
     VisualElement();
