@@ -51,10 +51,22 @@ void Write(LogType type, const std::string& message)
 }
 } // namespace
 
-void Debug::Log(const std::string& message) { Write(LogType::Log, message); }
-void Debug::LogWarning(const std::string& message) { Write(LogType::Warning, message); }
-void Debug::LogError(const std::string& message) { Write(LogType::Error, message); }
-void Debug::LogException(std::exception_ptr exception) { Write(LogType::Exception, DescribeException(exception)); }
+void Debug::Log(const std::string& message)
+{
+    Write(LogType::Log, message);
+}
+void Debug::LogWarning(const std::string& message)
+{
+    Write(LogType::Warning, message);
+}
+void Debug::LogError(const std::string& message)
+{
+    Write(LogType::Error, message);
+}
+void Debug::LogException(std::exception_ptr exception)
+{
+    Write(LogType::Exception, DescribeException(exception));
+}
 void Debug::LogException(const std::exception& exception)
 {
     Write(LogType::Exception, ExceptionTypeName(exception) + ": " + exception.what());
@@ -80,6 +92,9 @@ void Debug::RemoveHandler(const Handler& handler)
     }
 }
 
-void Debug::SetConsoleOutput(bool enabled) { s_console = enabled; }
+void Debug::SetConsoleOutput(bool enabled)
+{
+    s_console = enabled;
+}
 
 } // namespace Zenvar::Engine

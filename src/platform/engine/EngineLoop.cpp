@@ -2,6 +2,8 @@
 
 #include "platform/engine/Debug.h"
 #include "platform/engine/PlayerLoop.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneRuntime.h"
 #include "platform/engine/Time.h"
 #include "platform/tasks/Clock.h"
 
@@ -44,6 +46,9 @@ struct LoopState
     Delegate<void()> render;
     bool renderingEnabled = true;
     std::vector<std::shared_ptr<RoutineHandle>> routines;
+    int targetFrameRate = -1;
+    int renderFrameInterval = 1;
+    int vSyncCount = 0;
 };
 
 TimeState& T()
@@ -77,24 +82,79 @@ void UpdateTime()
     t.frameCount.fetch_add(1);
 }
 
-void RunRoutines()
+} // namespace
+
+struct RoutineRunner
 {
-    auto routines = L().routines;
-    for (auto& handle : routines)
+    static void Resume(RoutineHandle& handle)
     {
-        if (handle->IsDone() || handle->IsWaiting())
-            continue;
+        handle._ranInFrame = T().frameCount.load();
         try
         {
-            handle->MoveNext();
+            handle.MoveNext();
         }
         catch (...)
         {
             Debug::LogException(std::current_exception());
         }
     }
-    auto& list = L().routines;
-    list.erase(std::remove_if(list.begin(), list.end(), [](auto& h) { return h->IsDone(); }), list.end());
+
+    static void Run(bool endOfFrame)
+    {
+        auto routines = L().routines;
+        int frame = T().frameCount.load();
+        for (auto& handle : routines)
+        {
+            if (handle->IsDone())
+                continue;
+            bool atEnd = dynamic_cast<const WaitForEndOfFrame*>(handle->WaitingOn()) != nullptr;
+            if (endOfFrame)
+            {
+                if (atEnd)
+                    Resume(*handle);
+                continue;
+            }
+            // Once per frame: a routine that started or ran in this frame waits for the next.
+            if (atEnd || handle->_ranInFrame == frame || handle->IsWaiting())
+                continue;
+            Resume(*handle);
+        }
+        auto& list = L().routines;
+        list.erase(std::remove_if(list.begin(), list.end(), [](auto& h) { return h->IsDone(); }), list.end());
+    }
+};
+
+namespace
+{
+
+void RunRoutines()
+{
+    RoutineRunner::Run(false);
+}
+
+void RunEndOfFrame()
+{
+    RoutineRunner::Run(true);
+}
+
+void RunFixedBehaviours()
+{
+    SceneRuntime::RunFixedUpdate();
+}
+
+void RunBehaviours()
+{
+    SceneRuntime::RunUpdate();
+}
+
+void RunLateBehaviours()
+{
+    SceneRuntime::RunLateUpdate();
+}
+
+void RunDestroys()
+{
+    SceneRuntime::RunPendingDestroys();
 }
 
 void RunDelayedTasks()
@@ -105,7 +165,7 @@ void RunDelayedTasks()
 void FinishFrameRendering()
 {
     auto& l = L();
-    if (!l.renderingEnabled)
+    if (!l.renderingEnabled || !EngineLoop::WillCurrentFrameRender())
         return;
     if (l.render)
         l.render();
@@ -127,7 +187,8 @@ PlayerLoopSystem PlayerLoop::GetDefaultPlayerLoop()
     auto phase = [](const char* name, std::vector<PlayerLoopSystem> subs = {}) {
         return PlayerLoopSystem{name, {}, std::move(subs)};
     };
-    auto step = [](const char* name, void (*fn)() = nullptr) {
+    auto step = [](const char* name, void (*fn)() = nullptr)
+    {
         PlayerLoopSystem s{name, {}, {}};
         if (fn)
             s.updateDelegate = Delegate<void()>(fn);
@@ -138,12 +199,15 @@ PlayerLoopSystem PlayerLoop::GetDefaultPlayerLoop()
         phase(TimeUpdate, {step("WaitForLastPresentationAndUpdateTime", &UpdateTime)}),
         phase(Initialization),
         phase(EarlyUpdate),
-        phase(FixedUpdate, {step(ScriptRunBehaviourFixedUpdate)}),
+        phase(FixedUpdate, {step(ScriptRunBehaviourFixedUpdate, &RunFixedBehaviours)}),
         phase(PreUpdate),
-        phase(Update, {step(ScriptRunBehaviourUpdate), step(ScriptRunDelayedDynamicFrameRate, &RunRoutines),
+        phase(Update, {step(ScriptRunBehaviourUpdate, &RunBehaviours),
+                       step(ScriptRunDelayedDynamicFrameRate, &RunRoutines),
                        step(ScriptRunDelayedTasks, &RunDelayedTasks)}),
-        phase(PreLateUpdate, {step(ScriptRunBehaviourLateUpdate)}),
-        phase(PostLateUpdate, {step(FinishFrameRendering, &Engine::FinishFrameRendering)}),
+        phase(PreLateUpdate, {step(ScriptRunBehaviourLateUpdate, &RunLateBehaviours)}),
+        phase(PostLateUpdate, {step(DestroyPendingObjects, &RunDestroys),
+                               step(FinishFrameRendering, &Engine::FinishFrameRendering),
+                               step(ScriptRunEndOfFrame, &RunEndOfFrame)}),
     };
     return root;
 }
@@ -185,11 +249,15 @@ void EngineLoop::Initialize()
     t.started = false;
     l.renderingEnabled = true;
     l.render = {};
+    l.targetFrameRate = -1;
+    l.renderFrameInterval = 1;
+    l.vSyncCount = 0;
 }
 
 void EngineLoop::Shutdown()
 {
     auto& l = L();
+    SceneManager::UnloadAll();
     l.routines.clear();
     // Callbacks still queued run now, so that nothing posted is silently lost.
     if (l.mainContext)
@@ -202,9 +270,15 @@ void EngineLoop::Shutdown()
     l.mainThread = {};
 }
 
-bool EngineLoop::IsInitialized() { return L().mainThread != std::thread::id{}; }
+bool EngineLoop::IsInitialized()
+{
+    return L().mainThread != std::thread::id{};
+}
 
-bool EngineLoop::IsMainThread() { return std::this_thread::get_id() == L().mainThread; }
+bool EngineLoop::IsMainThread()
+{
+    return std::this_thread::get_id() == L().mainThread;
+}
 
 MainThreadContext& EngineLoop::MainContext()
 {
@@ -246,21 +320,20 @@ void EngineLoop::Step()
     }
 }
 
-void EngineLoop::SetRenderCallback(Delegate<void()> render) { L().render = std::move(render); }
+void EngineLoop::SetRenderCallback(Delegate<void()> render)
+{
+    L().render = std::move(render);
+}
 
-void EngineLoop::SetRenderingEnabled(bool enabled) { L().renderingEnabled = enabled; }
+void EngineLoop::SetRenderingEnabled(bool enabled)
+{
+    L().renderingEnabled = enabled;
+}
 
 std::shared_ptr<RoutineHandle> EngineLoop::StartRoutine(Routine routine)
 {
     auto handle = std::make_shared<RoutineHandle>(std::move(routine));
-    try
-    {
-        handle->MoveNext();
-    }
-    catch (...)
-    {
-        Debug::LogException(std::current_exception());
-    }
+    RoutineRunner::Resume(*handle);
     if (!handle->IsDone())
         L().routines.push_back(handle);
     return handle;
@@ -275,14 +348,72 @@ void EngineLoop::StopRoutine(const std::shared_ptr<RoutineHandle>& handle)
     list.erase(std::remove(list.begin(), list.end(), handle), list.end());
 }
 
-size_t EngineLoop::RunningRoutineCount() { return L().routines.size(); }
+size_t EngineLoop::RunningRoutineCount()
+{
+    return L().routines.size();
+}
 
-int Time::FrameCount() { return T().frameCount.load(); }
-int Time::RenderedFrameCount() { return T().renderedFrameCount.load(); }
-double Time::TimeSinceStart() { return T().time; }
-float Time::DeltaTime() { return T().inFixedStep ? T().fixedDeltaTime * T().timeScale : T().deltaTime; }
-double Time::UnscaledTime() { return T().unscaledTime; }
-float Time::UnscaledDeltaTime() { return T().unscaledDeltaTime; }
+int EngineLoop::TargetFrameRate()
+{
+    return L().targetFrameRate;
+}
+void EngineLoop::SetTargetFrameRate(int framesPerSecond)
+{
+    L().targetFrameRate = framesPerSecond;
+}
+int EngineLoop::RenderFrameInterval()
+{
+    return L().renderFrameInterval;
+}
+void EngineLoop::SetRenderFrameInterval(int interval)
+{
+    L().renderFrameInterval = interval < 1 ? 1 : interval;
+}
+bool EngineLoop::WillCurrentFrameRender()
+{
+    int interval = L().renderFrameInterval;
+    return interval <= 1 || T().frameCount.load() % interval == 0;
+}
+int EngineLoop::VSyncCount()
+{
+    return L().vSyncCount;
+}
+void EngineLoop::SetVSyncCount(int count)
+{
+    L().vSyncCount = count < 0 ? 0 : count;
+}
+std::chrono::nanoseconds EngineLoop::FramePeriod()
+{
+    int rate = L().targetFrameRate;
+    if (rate <= 0)
+        return std::chrono::nanoseconds{0};
+    return std::chrono::nanoseconds{1'000'000'000LL / rate};
+}
+
+int Time::FrameCount()
+{
+    return T().frameCount.load();
+}
+int Time::RenderedFrameCount()
+{
+    return T().renderedFrameCount.load();
+}
+double Time::TimeSinceStart()
+{
+    return T().time;
+}
+float Time::DeltaTime()
+{
+    return T().inFixedStep ? T().fixedDeltaTime * T().timeScale : T().deltaTime;
+}
+double Time::UnscaledTime()
+{
+    return T().unscaledTime;
+}
+float Time::UnscaledDeltaTime()
+{
+    return T().unscaledDeltaTime;
+}
 double Time::RealtimeSinceStartup()
 {
     auto& t = T();
@@ -290,15 +421,30 @@ double Time::RealtimeSinceStartup()
         return 0;
     return std::chrono::duration<double>(Clock::Now() - t.startedAt).count();
 }
-float Time::TimeScale() { return T().timeScale; }
-void Time::SetTimeScale(float scale) { T().timeScale = scale < 0 ? 0 : scale; }
-float Time::FixedDeltaTime() { return T().fixedDeltaTime; }
+float Time::TimeScale()
+{
+    return T().timeScale;
+}
+void Time::SetTimeScale(float scale)
+{
+    T().timeScale = scale < 0 ? 0 : scale;
+}
+float Time::FixedDeltaTime()
+{
+    return T().fixedDeltaTime;
+}
 void Time::SetFixedDeltaTime(float seconds)
 {
     if (seconds > 0)
         T().fixedDeltaTime = seconds;
 }
-float Time::MaximumDeltaTime() { return T().maximumDeltaTime; }
-bool Time::InFixedTimeStep() { return T().inFixedStep; }
+float Time::MaximumDeltaTime()
+{
+    return T().maximumDeltaTime;
+}
+bool Time::InFixedTimeStep()
+{
+    return T().inFixedStep;
+}
 
 } // namespace Zenvar::Engine

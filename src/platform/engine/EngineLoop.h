@@ -4,6 +4,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/tasks/SynchronizationContext.h"
 
+#include <chrono>
 #include <memory>
 
 namespace Zenvar::Engine
@@ -37,6 +38,19 @@ public:
     static std::shared_ptr<RoutineHandle> StartRoutine(Routine routine);
     static void StopRoutine(const std::shared_ptr<RoutineHandle>& handle);
     static size_t RunningRoutineCount();
+
+    // Frame pacing: the rate the runner aims for (0 or less: as fast as it can), and which
+    // frames are rendered (every n-th; 1 renders each frame).
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+    static int RenderFrameInterval();
+    static void SetRenderFrameInterval(int interval);
+    // Whether the current frame is one that renders under the interval.
+    static bool WillCurrentFrameRender();
+    static int VSyncCount();
+    static void SetVSyncCount(int count);
+    // The time a runner waits from the start of one frame to the start of the next.
+    static std::chrono::nanoseconds FramePeriod();
 };
 
 // The handle of a started routine.
@@ -47,11 +61,15 @@ public:
     bool IsDone() const { return _stopped || _routine.IsDone(); }
     bool IsWaiting() const { return _routine.IsWaiting(); }
     bool MoveNext() { return _routine.MoveNext(); }
+    const CustomYieldInstruction* WaitingOn() const { return _routine.WaitingOn(); }
 
 private:
     friend class EngineLoop;
+    friend struct RoutineRunner;
     Routine _routine;
     bool _stopped = false;
+    // The frame in which it last ran, so that it runs at most once per frame.
+    int _ranInFrame = -1;
 };
 
 } // namespace Zenvar::Engine

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector3.h"
+#include "platform/engine/Vector4.h"
+
 namespace Zenvar::Engine
 {
 
@@ -23,6 +27,29 @@ struct Matrix4x4
     float& operator()(int row, int column) { return this->*Element(row, column); }
     float operator()(int row, int column) const { return this->*Element(row, column); }
 
+    // Translation, then rotation, then scale applied to a point read right to left:
+    // M = T * R * S.
+    static Matrix4x4 TRS(Vector3 position, const Quaternion& rotation, Vector3 scale);
+    static Matrix4x4 Translate(Vector3 offset);
+    static Matrix4x4 Rotate(const Quaternion& rotation);
+    static Matrix4x4 Scale(Vector3 scale);
+
+    // The inverse; the zero matrix when the matrix is singular.
+    Matrix4x4 Inverse() const;
+    Matrix4x4 Transpose() const;
+    float Determinant() const;
+
+    Vector4 GetColumn(int column) const;
+    Vector4 GetRow(int row) const;
+    // Full projective transform of a point (divides by w).
+    Vector3 MultiplyPoint(Vector3 point) const;
+    // Affine transform of a point (ignores the projective row).
+    Vector3 MultiplyPoint3x4(Vector3 point) const;
+    // Transform of a direction (rotation and scale, no translation).
+    Vector3 MultiplyVector(Vector3 vector) const;
+
+    friend Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
+    friend Vector4 operator*(const Matrix4x4& m, Vector4 v);
     friend constexpr bool operator==(const Matrix4x4& a, const Matrix4x4& b) = default;
 
 private:

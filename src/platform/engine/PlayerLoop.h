@@ -40,6 +40,9 @@ public:
     static constexpr const char* ScriptRunBehaviourFixedUpdate = "ScriptRunBehaviourFixedUpdate";
     static constexpr const char* ScriptRunBehaviourLateUpdate = "ScriptRunBehaviourLateUpdate";
     static constexpr const char* FinishFrameRendering = "FinishFrameRendering";
+    static constexpr const char* PhysicsFixedUpdate = "PhysicsFixedUpdate";
+    static constexpr const char* DestroyPendingObjects = "DestroyPendingObjects";
+    static constexpr const char* ScriptRunEndOfFrame = "ScriptRunEndOfFrame";
 };
 
 } // namespace Zenvar::Engine

@@ -31,9 +31,15 @@ ProfilerCounterValue::ProfilerCounterValue(const ProfilerCategory& category, std
     _slot = slot;
 }
 
-void ProfilerCounterValue::SetValue(int32_t value) { _slot->value.store(value, std::memory_order_relaxed); }
+void ProfilerCounterValue::SetValue(int32_t value)
+{
+    _slot->value.store(value, std::memory_order_relaxed);
+}
 
-int32_t ProfilerCounterValue::Value() const { return _slot->value.load(std::memory_order_relaxed); }
+int32_t ProfilerCounterValue::Value() const
+{
+    return _slot->value.load(std::memory_order_relaxed);
+}
 
 int32_t ProfilerCounterValue::Read(const std::string& category, const std::string& name)
 {

@@ -77,4 +77,124 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
     return q;
 }
 
+Quaternion Quaternion::Normalized() const
+{
+    float m = std::sqrt(Dot(*this, *this));
+    if (m < 1e-8f)
+        return Identity();
+    return {x / m, y / m, z / m, w / m};
+}
+
+Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& bIn, float t)
+{
+    Quaternion b = bIn;
+    float cosTheta = Dot(a, b);
+    if (cosTheta < 0)
+    {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        cosTheta = -cosTheta;
+    }
+    float wa, wb;
+    if (cosTheta > 0.9995f)
+    {
+        // Nearly the same rotation: linear interpolation is exact enough and avoids 0/0.
+        wa = 1 - t;
+        wb = t;
+    }
+    else
+    {
+        float theta = std::acos(cosTheta);
+        float sinTheta = std::sin(theta);
+        wa = std::sin((1 - t) * theta) / sinTheta;
+        wb = std::sin(t * theta) / sinTheta;
+    }
+    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .Normalized();
+}
+
+Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t)
+{
+    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+}
+
+Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& bIn, float t)
+{
+    t = Mathf::Clamp01(t);
+    Quaternion b = Dot(a, bIn) < 0 ? Quaternion{-bIn.x, -bIn.y, -bIn.z, -bIn.w} : bIn;
+    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                      a.w + (b.w - a.w) * t}
+        .Normalized();
+}
+
+float Quaternion::Angle(const Quaternion& a, const Quaternion& b)
+{
+    float d = std::fabs(Dot(a, b));
+    if (d > 0.999999f)
+        return 0;
+    return std::acos(std::fmin(d, 1.0f)) * 2.0f * Mathf::Rad2Deg;
+}
+
+Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta)
+{
+    float angle = Angle(from, to);
+    if (angle == 0)
+        return to;
+    return SlerpUnclamped(from, to, std::fmin(1.0f, maxDegreesDelta / angle));
+}
+
+Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to)
+{
+    Vector3 f = from.Normalized();
+    Vector3 t = to.Normalized();
+    if (f.SqrMagnitude() == 0 || t.SqrMagnitude() == 0)
+        return Identity();
+    float d = Vector3::Dot(f, t);
+    if (d < -0.999999f)
+    {
+        // Opposite directions: half a turn about any perpendicular axis.
+        Vector3 axis = Vector3::Cross(Vector3::Right(), f);
+        if (axis.SqrMagnitude() < 1e-6f)
+            axis = Vector3::Cross(Vector3::Up(), f);
+        return AngleAxis(180, axis);
+    }
+    Vector3 c = Vector3::Cross(f, t);
+    return Quaternion{c.x, c.y, c.z, 1 + d}.Normalized();
+}
+
+Vector3 Quaternion::EulerAngles() const
+{
+    Quaternion q = Normalized();
+    // Rotation matrix elements needed for the Y(X(Z)) decomposition.
+    float m12 = 2 * (q.y * q.z - q.w * q.x);
+    float sinX = -m12;
+    float xr, yr, zr;
+    if (std::fabs(sinX) < 0.99999f)
+    {
+        xr = std::asin(Mathf::Clamp(sinX, -1.0f, 1.0f));
+        float m02 = 2 * (q.x * q.z + q.w * q.y);
+        float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+        float m10 = 2 * (q.x * q.y + q.w * q.z);
+        float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+        yr = std::atan2(m02, m22);
+        zr = std::atan2(m10, m11);
+    }
+    else
+    {
+        // Looking straight up or down: roll and yaw share an axis; all of it goes to yaw.
+        xr = sinX > 0 ? Mathf::PI / 2 : -Mathf::PI / 2;
+        float m20 = 2 * (q.x * q.z - q.w * q.y);
+        float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+        yr = std::atan2(-m20, m00);
+        zr = 0;
+    }
+    auto wrap = [](float degrees)
+    {
+        float r = std::fmod(degrees, 360.0f);
+        if (r < 0)
+            r += 360.0f;
+        return r >= 360.0f ? 0.0f : r;
+    };
+    return {wrap(xr * Mathf::Rad2Deg), wrap(yr * Mathf::Rad2Deg), wrap(zr * Mathf::Rad2Deg)};
+}
+
 } // namespace Zenvar::Engine

@@ -2,6 +2,8 @@
 
 #include "platform/engine/Vector3.h"
 
+#include <cmath>
+
 namespace Zenvar::Engine
 {
 
@@ -30,10 +32,31 @@ struct Quaternion
     // in the plane of `forward` and `upwards`. A zero forward gives the identity.
     static Quaternion LookRotation(Vector3 forward, Vector3 upwards = Vector3::Up());
 
+    // The rotation that turns direction `from` onto direction `to` by the shortest arc.
+    static Quaternion FromToRotation(Vector3 from, Vector3 to);
+    // The inverse rotation (the conjugate of a unit quaternion).
+    static constexpr Quaternion Inverse(const Quaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }
+    Quaternion Normalized() const;
+    // Spherical interpolation along the shorter arc; t is clamped to 0..1.
+    static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
+    static Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
+    // Normalised linear interpolation along the shorter arc; t is clamped to 0..1.
+    static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
+    // The angle in degrees between two rotations.
+    static float Angle(const Quaternion& a, const Quaternion& b);
+    // Turns `from` toward `to` by at most `maxDegreesDelta`.
+    static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta);
+    // Euler angles in degrees (each 0..360) that Euler() turns back into this rotation.
+    Vector3 EulerAngles() const;
+    static Quaternion Euler(Vector3 degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
+
     friend Quaternion operator*(const Quaternion& a, const Quaternion& b);
     friend Vector3 operator*(const Quaternion& rotation, Vector3 point);
     // Equal when both describe the same rotation (up to float error and sign).
-    friend bool operator==(const Quaternion& a, const Quaternion& b) { return Dot(a, b) > 0.999999f; }
+    friend bool operator==(const Quaternion& a, const Quaternion& b)
+    {
+        return std::fabs(Dot(a, b)) > 0.999999f;
+    }
 };
 
 } // namespace Zenvar::Engine

@@ -1,5 +1,7 @@
 #include "platform/engine/Routine.h"
 
+#include "platform/engine/Time.h"
+
 namespace Zenvar::Engine
 {
 
@@ -42,6 +44,27 @@ bool Routine::IsWaiting() const
         return false;
     auto* instruction = _handle.promise().waitingOn;
     return instruction && instruction->KeepWaiting();
+}
+
+const CustomYieldInstruction* Routine::WaitingOn() const
+{
+    return IsDone() ? nullptr : _handle.promise().waitingOn;
+}
+
+WaitForSeconds::WaitForSeconds(float seconds) : _until(Time::TimeSinceStart() + seconds) {}
+
+bool WaitForSeconds::KeepWaiting() const
+{
+    return Time::TimeSinceStart() < _until;
+}
+
+WaitForSecondsRealtime::WaitForSecondsRealtime(float seconds) : _until(Time::RealtimeSinceStartup() + seconds)
+{
+}
+
+bool WaitForSecondsRealtime::KeepWaiting() const
+{
+    return Time::RealtimeSinceStartup() < _until;
 }
 
 } // namespace Zenvar::Engine

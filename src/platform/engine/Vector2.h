@@ -21,6 +21,21 @@ struct Vector2
     float SqrMagnitude() const { return x * x + y * y; }
     float Magnitude() const { return std::sqrt(SqrMagnitude()); }
 
+    static constexpr float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+    static float Distance(Vector2 a, Vector2 b) { return (a - b).Magnitude(); }
+    static constexpr Vector2 Lerp(Vector2 a, Vector2 b, float t)
+    {
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    }
+    Vector2 Normalized() const
+    {
+        float m = Magnitude();
+        if (m > 1e-5f)
+            return {x / m, y / m};
+        return Zero();
+    }
+
     friend constexpr Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }
     friend constexpr Vector2 operator-(Vector2 a, Vector2 b) { return {a.x - b.x, a.y - b.y}; }
     friend constexpr Vector2 operator-(Vector2 a) { return {-a.x, -a.y}; }
