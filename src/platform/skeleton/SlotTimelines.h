@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/skeleton/Color.h"
+#include "platform/skeleton/Timeline.h"
+
+#include <optional>
+#include <string>
+
+namespace Zenvar::Skeletal
+{
+
+// Which attachment a slot shows from each key on; no name hides the slot's attachment.
+class AttachmentTimeline : public Timeline
+{
+public:
+    struct Frame
+    {
+        float Time = 0;
+        std::optional<std::string> Name;
+    };
+
+    explicit AttachmentTimeline(int slotIndex) : SlotIndex(slotIndex) {}
+
+    int SlotIndex;
+    std::vector<Frame> Frames;
+
+    TimelineType Type() const override { return TimelineType::Attachment; }
+    uint64_t PropertyId() const override;
+    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
+    void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
+    void SetToSetupPose(Skeleton& skeleton) const override;
+};
+
+// Keys of a slot's colour.
+class ColorTimeline : public Timeline
+{
+public:
+    struct Frame
+    {
+        float Time = 0;
+        Skeletal::Color Color;
+        Skeletal::Curve Curve;
+    };
+
+    explicit ColorTimeline(int slotIndex) : SlotIndex(slotIndex) {}
+
+    int SlotIndex;
+    std::vector<Frame> Frames;
+
+    TimelineType Type() const override { return TimelineType::Color; }
+    uint64_t PropertyId() const override;
+    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
+    void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
+    bool IsContinuous() const override { return true; }
+    PoseValue Capture(const Skeleton& skeleton) const override;
+    void BlendTo(Skeleton& skeleton, const PoseValue& value, float alpha) const override;
+    void SetToSetupPose(Skeleton& skeleton) const override;
+};
+
+// The order slots are drawn in from each key on: slot indexes front to back of the
+// draw list; no order means the setup order.
+class DrawOrderTimeline : public Timeline
+{
+public:
+    struct Frame
+    {
+        float Time = 0;
+        std::optional<std::vector<int>> DrawOrder;
+    };
+
+    std::vector<Frame> Frames;
+
+    TimelineType Type() const override { return TimelineType::DrawOrder; }
+    uint64_t PropertyId() const override;
+    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
+    void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
+    void SetToSetupPose(Skeleton& skeleton) const override;
+};
+
+// Events fired when an animation's time passes their keys.
+class EventTimeline : public Timeline
+{
+public:
+    // Kept sorted by time; `AddEvent` inserts in place.
+    std::vector<Event> Events;
+
+    void AddEvent(Event event);
+
+    TimelineType Type() const override { return TimelineType::Event; }
+    uint64_t PropertyId() const override;
+    float Duration() const override { return Events.empty() ? 0 : Events.back().Time; }
+    // Fires the events in (lastTime, time]; when `lastTime` is greater than `time`
+    // the animation looped: those after `lastTime` and then those up to `time`.
+    void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
+};
+
+} // namespace Zenvar::Skeletal
