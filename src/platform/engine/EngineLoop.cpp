@@ -1,6 +1,7 @@
 #include "platform/engine/EngineLoop.h"
 
 #include "platform/engine/Debug.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/PlayerLoop.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneRuntime.h"
@@ -147,6 +148,11 @@ void RunBehaviours()
     SceneRuntime::RunUpdate();
 }
 
+void RunPhysics()
+{
+    Physics::Simulate();
+}
+
 void RunLateBehaviours()
 {
     SceneRuntime::RunLateUpdate();
@@ -199,7 +205,8 @@ PlayerLoopSystem PlayerLoop::GetDefaultPlayerLoop()
         phase(TimeUpdate, {step("WaitForLastPresentationAndUpdateTime", &UpdateTime)}),
         phase(Initialization),
         phase(EarlyUpdate),
-        phase(FixedUpdate, {step(ScriptRunBehaviourFixedUpdate, &RunFixedBehaviours)}),
+        phase(FixedUpdate, {step(ScriptRunBehaviourFixedUpdate, &RunFixedBehaviours),
+                            step(PhysicsFixedUpdate, &RunPhysics)}),
         phase(PreUpdate),
         phase(Update, {step(ScriptRunBehaviourUpdate, &RunBehaviours),
                        step(ScriptRunDelayedDynamicFrameRate, &RunRoutines),
@@ -258,6 +265,7 @@ void EngineLoop::Shutdown()
 {
     auto& l = L();
     SceneManager::UnloadAll();
+    Physics::Reset();
     l.routines.clear();
     // Callbacks still queued run now, so that nothing posted is silently lost.
     if (l.mainContext)
