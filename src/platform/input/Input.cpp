@@ -35,6 +35,7 @@ struct InputState
     int screenHeight = 720;
     float displayScale = 1;
     bool multiTouch = false;
+    bool simulateTouch = true;
 
     // Fingers as the platform sees them; the frame list is built from them.
     std::vector<PlatformTouch> fingers;
@@ -187,18 +188,26 @@ bool AcceptsFinger(int finger, QueuedTouch::Kind kind)
     return true;
 }
 
-void QueueTouch(QueuedTouch::Kind kind, int finger, Vector2 topLeft, std::optional<double> time,
-                InputEvent::Type type)
+// Returns false when the touch was not taken.
+bool QueueTouchOnly(QueuedTouch::Kind kind, int finger, Vector2& topLeft, double t)
 {
     if (finger < 0 || finger >= PointerId::maxTouchPointers)
-        return;
+        return false;
     if (!AcceptsFinger(finger, kind))
-        return;
-    double t = Now(time);
+        return false;
     if (kind == QueuedTouch::Kind::Cancel)
         topLeft = S().lastTopLeft[static_cast<size_t>(finger)];
     S().lastTopLeft[static_cast<size_t>(finger)] = topLeft;
     S().queue.push_back(QueuedTouch{kind, finger, BottomLeft(topLeft), t});
+    return true;
+}
+
+void QueueTouch(QueuedTouch::Kind kind, int finger, Vector2 topLeft, std::optional<double> time,
+                InputEvent::Type type)
+{
+    double t = Now(time);
+    if (!QueueTouchOnly(kind, finger, topLeft, t))
+        return;
     InputEvent e;
     e.type = type;
     e.pointerId = PointerId::touchPointerIdBase + finger;
@@ -225,6 +234,8 @@ void Input::SetDisplayScale(float pixelsPerPoint)
 }
 
 bool Input::MultiTouchEnabled() { return S().multiTouch; }
+bool Input::SimulateTouchWithMouse() { return S().simulateTouch; }
+void Input::SetSimulateTouchWithMouse(bool enabled) { S().simulateTouch = enabled; }
 void Input::SetMultiTouchEnabled(bool enabled) { S().multiTouch = enabled; }
 
 void Input::TouchDown(int fingerIndex, Vector2 position, std::optional<double> time)
@@ -250,6 +261,8 @@ void Input::MouseDown(int button, Vector2 position)
         return;
     S().mousePosition = BottomLeft(position);
     S().mouseButtons[static_cast<size_t>(button)] = true;
+    if (button == 0 && S().simulateTouch)
+        QueueTouchOnly(QueuedTouch::Kind::Down, 0, position, Time::RealtimeSinceStartup());
     InputEvent e;
     e.type = InputEvent::Type::PointerDown;
     e.pointerId = PointerId::mousePointerId;
@@ -266,6 +279,8 @@ void Input::MouseUp(int button, Vector2 position)
         return;
     S().mousePosition = BottomLeft(position);
     S().mouseButtons[static_cast<size_t>(button)] = false;
+    if (button == 0 && S().simulateTouch)
+        QueueTouchOnly(QueuedTouch::Kind::Up, 0, position, Time::RealtimeSinceStartup());
     InputEvent e;
     e.type = InputEvent::Type::PointerUp;
     e.pointerId = PointerId::mousePointerId;
@@ -279,6 +294,8 @@ void Input::MouseUp(int button, Vector2 position)
 void Input::MouseMove(Vector2 position)
 {
     S().mousePosition = BottomLeft(position);
+    if (S().mouseButtons[0] && S().simulateTouch)
+        QueueTouchOnly(QueuedTouch::Kind::Move, 0, position, Time::RealtimeSinceStartup());
     InputEvent e;
     e.type = InputEvent::Type::PointerMove;
     e.pointerId = PointerId::mousePointerId;
@@ -377,6 +394,7 @@ void Input::Reset()
     s.mouseButtons.fill(false);
     s.listeners.clear();
     s.multiTouch = false;
+    s.simulateTouch = true;
     s.displayScale = 1;
     s.screenWidth = 1280;
     s.screenHeight = 720;

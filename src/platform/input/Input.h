@@ -34,6 +34,12 @@ public:
     static bool MultiTouchEnabled();
     static void SetMultiTouchEnabled(bool enabled);
 
+    // While on (the default), the left mouse button also reports finger 0 in the touch
+    // list, so that touch gestures work with a mouse; listeners still hear it as the
+    // mouse pointer only.
+    static bool SimulateTouchWithMouse();
+    static void SetSimulateTouchWithMouse(bool enabled);
+
     // --- Feeding (window or test); positions in pixels, origin at the top-left. A
     // missing time is the real time since start-up.
     static void TouchDown(int fingerIndex, Vector2 position, std::optional<double> time = std::nullopt);

@@ -19,10 +19,11 @@ struct PathNode
 };
 
 // One path buffer per nesting level, reused, so that a dispatch allocates nothing
-// once the buffers have grown.
-std::vector<std::vector<PathNode>>& Paths()
+// once the buffers have grown. Each buffer has its own allocation: a nested dispatch
+// that adds a level must not move the buffers of the levels in progress.
+std::vector<std::unique_ptr<std::vector<PathNode>>>& Paths()
 {
-    static std::vector<std::vector<PathNode>> paths;
+    static std::vector<std::unique_ptr<std::vector<PathNode>>> paths;
     return paths;
 }
 
@@ -44,9 +45,9 @@ void EventDispatcher::Dispatch(EventBase& e, VisualElement* target)
         return;
     DepthScope scope;
     auto& paths = Paths();
-    if (paths.size() < static_cast<size_t>(s_depth))
-        paths.resize(static_cast<size_t>(s_depth));
-    auto& path = paths[static_cast<size_t>(s_depth - 1)];
+    while (paths.size() < static_cast<size_t>(s_depth))
+        paths.push_back(std::make_unique<std::vector<PathNode>>());
+    auto& path = *paths[static_cast<size_t>(s_depth - 1)];
     path.clear();
     for (VisualElement* el = target; el; el = el->Parent())
         path.push_back(PathNode{el, el->weak_from_this().lock(), true});

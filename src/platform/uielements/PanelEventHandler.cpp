@@ -1,5 +1,6 @@
 #include "platform/uielements/PanelEventHandler.h"
 
+#include "platform/engine/EngineLoop.h"
 #include "platform/input/Input.h"
 #include "platform/uielements/KeyboardEvents.h"
 #include "platform/uielements/LinkTagEvents.h"
@@ -429,6 +430,7 @@ void PanelEventHandler::ConnectToInput()
         return;
     _connected = true;
     Engine::Input::AddListener(_inputListener);
+    _routine = Engine::EngineLoop::StartRoutine(InputRoutine(this));
 }
 
 void PanelEventHandler::DisconnectFromInput()
@@ -437,9 +439,37 @@ void PanelEventHandler::DisconnectFromInput()
         return;
     _connected = false;
     Engine::Input::RemoveListener(_inputListener);
+    if (_routine)
+        Engine::EngineLoop::StopRoutine(_routine);
+    _routine.reset();
+    _queue.clear();
 }
 
-void PanelEventHandler::OnInput(const Engine::InputEvent& e)
+Engine::Routine PanelEventHandler::InputRoutine(PanelEventHandler* self)
+{
+    for (;;)
+    {
+        self->ProcessQueuedInput();
+        co_yield nullptr;
+    }
+}
+
+void PanelEventHandler::OnInput(const Engine::InputEvent& e) { _queue.push_back(e); }
+
+void PanelEventHandler::ProcessQueuedInput()
+{
+    if (_queue.empty())
+        return;
+    // The frame's touch list first: handlers of these events read it.
+    Engine::Input::Touches();
+    // A handler may queue more (or flush again); those wait for the next round.
+    std::vector<Engine::InputEvent> batch;
+    batch.swap(_queue);
+    for (const auto& e : batch)
+        Handle(e);
+}
+
+void PanelEventHandler::Handle(const Engine::InputEvent& e)
 {
     using Type = Engine::InputEvent::Type;
     switch (e.type)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Delegate.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Vector2.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/KeyCode.h"
@@ -12,6 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace Zenvar::Engine
+{
+class RoutineHandle;
+}
 
 namespace Zenvar::UIElements
 {
@@ -58,11 +65,16 @@ public:
     // Typed text: one key-down per character; bytes that are not UTF-8 arrive as U+FFFD.
     void TextInput(const std::string& utf8);
 
-    // Listens to the engine's input; pixel positions go through the display rect and scale.
+    // Listens to the engine's input; pixel positions go through the display rect and
+    // scale. Input is queued as it arrives and handled once per frame by a routine,
+    // after the frame's touch list is made, so that a pointer-down and the touch it
+    // comes from are seen in the same frame.
     void ConnectToInput();
     void DisconnectFromInput();
     bool IsConnectedToInput() const { return _connected; }
     Engine::Vector2 ScreenToPanel(Engine::Vector2 pixels) const;
+    // Handles the queued input now.
+    void ProcessQueuedInput();
 
     // The topmost element under the pointer as last seen, or none.
     VisualElement* ElementUnderPointer(int pointerId) const;
@@ -93,12 +105,16 @@ private:
     bool SendPointer(VisualElement* target, int pointerId, Engine::Vector2 position, int button,
                      Engine::EventModifiers modifiers, Engine::Vector2 delta = {});
     void OnInput(const Engine::InputEvent& e);
+    void Handle(const Engine::InputEvent& e);
+    static Engine::Routine InputRoutine(PanelEventHandler* self);
 
     Panel& _panel;
     FocusController _focus;
     std::array<PointerState, Engine::PointerId::maxPointers> _pointers{};
     std::array<std::weak_ptr<VisualElement>, Engine::PointerId::maxPointers> _capture{};
     Delegate<void(const Engine::InputEvent&)> _inputListener;
+    std::vector<Engine::InputEvent> _queue;
+    std::shared_ptr<Engine::RoutineHandle> _routine;
     bool _connected = false;
 };
 

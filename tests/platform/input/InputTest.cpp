@@ -108,6 +108,32 @@ TEST_F(InputTest, ListenersHearPointerIdsInOrder)
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(InputTest, TheLeftMouseButtonDrivesFingerZeroUnlessSwitchedOff)
+{
+    std::vector<int> heard;
+    Input::Listener l([&](const InputEvent& e) { heard.push_back(e.pointerId); });
+    Input::AddListener(l);
+    Input::MouseDown(0, {10, 100});
+    Input::MouseMove({30, 100});
+    Input::MouseUp(0, {30, 100});
+    Input::MouseMove({40, 100}); // no button: no touch
+    auto began = Frame();
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(began[0].phase, TouchPhase::Began);
+    auto ended = Frame();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(ended[0].position, Vector2(30, 700));
+    // Listeners hear the mouse only.
+    EXPECT_EQ(heard, (std::vector<int>(4, PointerId::mousePointerId)));
+
+    Input::SetSimulateTouchWithMouse(false);
+    Input::MouseDown(1, {10, 100}); // not the left button
+    Input::MouseDown(0, {10, 100});
+    EXPECT_TRUE(Frame().empty());
+    Input::RemoveListener(l);
+}
+
 TEST_F(InputTest, AnActionReportsOnePerformedMomentPerPressWhileOn)
 {
     InputAction rotate("EditorRotate", {KeyCode::R, KeyCode::Space});
