@@ -1,0 +1,278 @@
+#include "platform/uielements/Font.h"
+#include "platform/uielements/Panel.h"
+#include "platform/uielements/PanelRenderer.h"
+#include "platform/uielements/TemplateAsset.h"
+#include "platform/uielements/TemplateContainer.h"
+#include "platform/uielements/TextElement.h"
+#include "platform/uielements/UIResources.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zenvar;
+using namespace Zenvar::UIElements;
+
+namespace
+{
+
+struct Rgba
+{
+    int r, g, b, a;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+Rgba At(const Imaging::Image& image, int x, int y)
+{
+    const uint8_t* p = image.Pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::ostream& operator<<(std::ostream& os, const Rgba& c)
+{
+    return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
+}
+
+const char* CardTemplate = R"(<Template>
+  <VisualElement name="card" class="card">
+    <Label name="title" class="title" text="Hi"/>
+  </VisualElement>
+</Template>)";
+
+const char* CardSheet = R"(
+.card { position: absolute; left: 10px; top: 20px; width: 100px; height: 60px; background-color: #ffffff;
+        border-width: 4px; border-color: #ff0000; border-top-color: #0000ff; border-radius: 12px; padding: 8px; }
+.title { color: #000000; font-size: 16px; }
+)";
+
+struct CardFixture
+{
+    Panel panel;
+    std::shared_ptr<TemplateContainer> container;
+    VisualElement* card = nullptr;
+    Label* title = nullptr;
+
+    CardFixture()
+    {
+        auto asset = TemplateAsset::Parse(CardTemplate, "ui/card.tml");
+        EXPECT_FALSE(asset->HasErrors());
+        container = asset->Instantiate();
+        container->AddStyleSheet(StyleSheet::Parse(CardSheet));
+        panel.VisualTree().Add(container);
+        panel.Update();
+        card = container->Q("card");
+        title = container->Q<Label>("title");
+    }
+};
+
+} // namespace
+
+TEST(Painting, StyledTemplateAtExactPixels)
+{
+    CardFixture f;
+    ASSERT_TRUE(f.card && f.title);
+    EXPECT_EQ(f.card->WorldBound(), Engine::Rect(10, 20, 100, 60));
+    auto image = PanelRenderer::Capture(*f.card);
+    ASSERT_EQ(image.Width, 100);
+    ASSERT_EQ(image.Height, 60);
+    // Side colours of the border; the top side has its own colour.
+    EXPECT_EQ(At(image, 50, 1), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(image, 1, 30), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 98, 30), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 50, 58), (Rgba{255, 0, 0, 255}));
+    // Inside the border: the white background.
+    EXPECT_EQ(At(image, 90, 50), (Rgba{255, 255, 255, 255}));
+    // The rounded corners leave the box's corners transparent.
+    EXPECT_EQ(At(image, 0, 0).a, 0);
+    EXPECT_EQ(At(image, 99, 59).a, 0);
+    EXPECT_EQ(At(image, 1, 1).a, 0);
+    // A pixel on the corner's curve is partly covered (anti-aliased).
+    int edge = At(image, 3, 3).a;
+    EXPECT_GT(edge, 0);
+    EXPECT_LT(edge, 255);
+
+    // The text's ink lies where the layout says its glyphs are.
+    const auto& text = f.title->Layout();
+    auto ink = text.InkBounds();
+    auto origin = f.title->TextOrigin();
+    auto titleBox = f.title->WorldBound();
+    int x0 = static_cast<int>(titleBox.x - 10 + origin.x + ink.x), y0 = static_cast<int>(titleBox.y - 20 + origin.y + ink.y);
+    int x1 = x0 + static_cast<int>(ink.width), y1 = y0 + static_cast<int>(ink.height);
+    int minX = 1000, minY = 1000, maxX = -1, maxY = -1;
+    for (int y = 5; y < 55; ++y)
+        for (int x = 5; x < 95; ++x)
+            if (auto px = At(image, x, y); px.r < 200 && px.g < 200 && px.b < 200) // the black text
+            {
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "no text pixels";
+    EXPECT_NEAR(minX, x0, 1);
+    EXPECT_NEAR(minY, y0, 1);
+    EXPECT_NEAR(maxX + 1, x1, 1);
+    EXPECT_NEAR(maxY + 1, y1, 1);
+    // The text starts inside the padding and border.
+    EXPECT_GE(minX, 12);
+    EXPECT_GE(minY, 12);
+}
+
+TEST(Painting, OpacityTransformAndClipping)
+{
+    Panel panel;
+    auto parent = std::make_shared<VisualElement>();
+    parent->Style().SetFromText("style", "");
+    parent->Style().SetFromText("width", "40px");
+    parent->Style().SetFromText("height", "40px");
+    parent->Style().SetFromText("overflow", "hidden");
+    parent->Style().SetFromText("background-color", "#000000");
+    auto child = std::make_shared<VisualElement>();
+    child->Style().SetFromText("width", "80px");
+    child->Style().SetFromText("height", "20px");
+    child->Style().SetFromText("background-color", "#00ff00");
+    child->Style().SetFromText("opacity", "0.5");
+    auto moved = std::make_shared<VisualElement>();
+    moved->Style().SetFromText("position", "absolute");
+    moved->Style().SetFromText("width", "10px");
+    moved->Style().SetFromText("height", "10px");
+    moved->Style().SetFromText("translate", "100px 0");
+    moved->Style().SetFromText("background-color", "#ff0000");
+    panel.VisualTree().Add(parent);
+    parent->Add(child);
+    panel.VisualTree().Add(moved);
+    auto image = PanelRenderer::Render(panel);
+    ASSERT_EQ(image.Width, 390);
+    // Half-transparent green over black.
+    auto c = At(image, 20, 10);
+    EXPECT_EQ(c.g, 128);
+    EXPECT_EQ(c.r, 0);
+    // Clipped at the parent's edge.
+    EXPECT_EQ(At(image, 50, 10).a, 0);
+    // Translated box.
+    EXPECT_EQ(At(image, 105, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 5, 45).a, 0);
+}
+
+TEST(TextLayoutShaping, RightToLeftLinesRunFromTheRight)
+{
+    Panel panel;
+    auto label = std::make_shared<Label>("\u05D0\u05D1\u05D2 abc");
+    label->Style().SetFromText("font-size", "20px");
+    label->Style().SetFromText("width", "300px");
+    panel.VisualTree().Add(label);
+    panel.Update();
+    const auto& text = label->Layout();
+    ASSERT_EQ(text.lines.size(), 1u);
+    EXPECT_TRUE(text.lines[0].rightToLeft);
+    // Visual order: the Latin run at the left, then the Hebrew letters from last to
+    // first; the first letter is the rightmost glyph, at the right edge.
+    std::vector<int> order;
+    for (auto& g : text.glyphs)
+        order.push_back(g.cluster);
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(order.front(), 4); // 'a' after the space
+    EXPECT_EQ(order.back(), 0);
+    EXPECT_LT(order[order.size() - 2], 3);
+    EXPECT_GT(text.glyphs.back().x, 200);
+    // Pixels: the rightmost ink is the first letter's (the capture is read, not the layout).
+    auto image = PanelRenderer::Capture(*label);
+    int rightmost = -1;
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x)
+            if (At(image, x, y).a > 0)
+                rightmost = std::max(rightmost, x);
+    auto& last = text.glyphs.back();
+    auto& bm = last.font->Glyph(last.glyph, last.size);
+    EXPECT_NEAR(rightmost + 1, std::round(last.x) + bm.left + bm.width, 1);
+}
+
+TEST(TextLayoutShaping, WrapEllipsisLineFeedsAndFallback)
+{
+    TextSettings settings;
+    settings.fontSize = 16;
+    auto one = TextLayout::Build("Hello", settings);
+    ASSERT_EQ(one.lines.size(), 1u);
+    float lineHeight = one.size.y;
+    // A trailing line feed makes a second, empty line.
+    EXPECT_EQ(TextLayout::Build("Hello\n", settings).lines.size(), 2u);
+    EXPECT_FLOAT_EQ(TextLayout::Build("Hello\n", settings).size.y, 2 * lineHeight);
+    // Wrapping at spaces within the limit.
+    settings.widthLimit = one.size.x * 1.5f;
+    auto wrapped = TextLayout::Build("Hello Hello Hello", settings);
+    EXPECT_EQ(wrapped.lines.size(), 3u);
+    for (auto& l : wrapped.lines)
+        EXPECT_LE(l.width, settings.widthLimit + 0.01f);
+    // No wrap with an ellipsis: one line cut to the limit, ending in the ellipsis glyph.
+    settings.wrap = false;
+    settings.ellipsis = true;
+    auto cut = TextLayout::Build("Hello Hello Hello", settings);
+    EXPECT_EQ(cut.lines.size(), 1u);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_LE(cut.size.x, settings.widthLimit + 0.01f);
+    // Arabic and emoji come from fallback fonts, not as missing glyphs.
+    TextSettings plain;
+    auto mixed = TextLayout::Build("a \u0645\u0631\u062D\u0628\u0627 \U0001F600", plain);
+    for (auto& g : mixed.glyphs)
+        EXPECT_NE(g.glyph, 0u) << "cluster " << g.cluster;
+    // Hostile input: invalid UTF-8 and huge text never fail.
+    auto broken = TextLayout::Build(std::string("\xff\xfe\xc3(\xe2\x82", 7), plain);
+    EXPECT_FALSE(broken.glyphs.empty());
+    EXPECT_TRUE(TextLayout::Build(std::string(TextLayout::MaxCodePoints + 10, 'x'), plain).truncated);
+}
+
+TEST(TextLayoutShaping, RichTextOnlyWhenAsked)
+{
+    Panel panel;
+    auto label = std::make_shared<Label>("<b>x</b>");
+    panel.VisualTree().Add(label);
+    panel.Update();
+    EXPECT_EQ(label->Layout().text, U"<b>x</b>");
+    label->SetEnableRichText(true);
+    panel.Update();
+    EXPECT_EQ(label->Layout().text, U"x");
+    label->SetText("<link=\"u1\">name</link> rest");
+    panel.Update();
+    const auto& links = label->Layout().links;
+    ASSERT_EQ(links.size(), 1u);
+    auto origin = label->TextOrigin();
+    EXPECT_EQ(label->LinkAt({origin.x + links[0].rect.x + 1, origin.y + links[0].rect.y + 1}), "u1");
+    EXPECT_EQ(label->LinkAt({origin.x + links[0].rect.x + links[0].rect.width + 20, origin.y + 2}), "");
+}
+
+TEST(PanelPicking, TopmostPickableElement)
+{
+    Panel panel;
+    auto a = std::make_shared<VisualElement>();
+    a->Style().SetFromText("height", "100px");
+    auto b = std::make_shared<VisualElement>();
+    b->Style().SetFromText("position", "absolute");
+    b->Style().SetFromText("width", "50px");
+    b->Style().SetFromText("height", "50px");
+    auto ignored = std::make_shared<VisualElement>();
+    ignored->Style().SetFromText("position", "absolute");
+    ignored->Style().SetFromText("width", "20px");
+    ignored->Style().SetFromText("height", "20px");
+    ignored->SetPickingMode(PickingMode::Ignore);
+    panel.VisualTree().Add(a);
+    panel.VisualTree().Add(b);
+    panel.VisualTree().Add(ignored);
+    EXPECT_EQ(panel.Pick({10, 10}), b.get());
+    EXPECT_EQ(panel.Pick({60, 10}), a.get());
+    EXPECT_EQ(panel.Pick({60, 300}), nullptr);
+    b->Style().SetDisplay(DisplayStyle::None);
+    EXPECT_EQ(panel.Pick({10, 10}), a.get());
+}
+
+TEST(PanelScaling, ScaleModesAndCoordinates)
+{
+    PanelSettings s;
+    s.scaleMode = PanelScaleMode::ScaleWithScreenSize;
+    s.displayRect = {0, 0, 1080, 2337};
+    s.match = 0;
+    Panel panel(s);
+    EXPECT_NEAR(panel.Scale(), 1080.0f / 390.0f, 1e-4);
+    EXPECT_NEAR(panel.ScaledDisplayWidth(), 390, 1e-3);
+    s.scaleMode = PanelScaleMode::ConstantPhysicalSize;
+    s.screenDpi = 480;
+    panel.SetSettings(s);
+    EXPECT_FLOAT_EQ(panel.Scale(), 5);
+}
