@@ -15,6 +15,8 @@ PACKAGES=(
   libicu-dev libfmt-dev libpcre2-dev nlohmann-json3-dev
   # math
   libglm-dev
+  # navigation meshes
+  librecast-dev
   # storage and network
   libsqlite3-dev libcurl4-openssl-dev libboost1.81-dev
   # UI elements: templates, text shaping, line breaks, right-to-left, fonts
