@@ -300,8 +300,12 @@ std::shared_ptr<VisualElement> TemplateAsset::Build(const TemplateNode& node, in
             throw;
         }
         --t_instanceDepth;
-        for (auto& e : nested->Errors())
-            _errors.push_back(nested->Name() + ": " + e);
+        if (nested.get() != this)
+        {
+            auto nestedErrors = nested->Errors(); // a copy: the nested document may be this one
+            for (auto& e : nestedErrors)
+                _errors.push_back(nested->Name() + ": " + e);
+        }
         element = container;
     }
     else
