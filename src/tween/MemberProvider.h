@@ -9,6 +9,7 @@
 #include "tween/LongProvider.h"
 #include "tween/ProviderCache.h"
 #include "tween/QuaternionProvider.h"
+#include "tween/StyleProviders.h"
 #include "tween/UIntProvider.h"
 #include "tween/ULongProvider.h"
 #include "tween/Vector2Provider.h"
@@ -78,5 +79,11 @@ template <class TTarget> using Vector3MemberProvider = MemberProvider<Vector3Pro
 template <class TTarget> using Vector4MemberProvider = MemberProvider<Vector4Provider<TTarget>>;
 template <class TTarget> using QuaternionMemberProvider = MemberProvider<QuaternionProvider<TTarget>>;
 template <class TTarget> using ColorMemberProvider = MemberProvider<ColorProvider<TTarget>>;
+template <class TTarget> using StyleFloatMemberProvider = MemberProvider<StyleFloatProvider<TTarget>>;
+template <class TTarget> using StyleLengthMemberProvider = MemberProvider<StyleLengthProvider<TTarget>>;
+template <class TTarget> using StyleColorMemberProvider = MemberProvider<StyleColorProvider<TTarget>>;
+template <class TTarget> using StyleRotateMemberProvider = MemberProvider<StyleRotateProvider<TTarget>>;
+template <class TTarget> using StyleScaleMemberProvider = MemberProvider<StyleScaleProvider<TTarget>>;
+template <class TTarget> using StyleTranslateMemberProvider = MemberProvider<StyleTranslateProvider<TTarget>>;
 
 } // namespace Kiv::Tweening

@@ -25,7 +25,7 @@ template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type
 // each evaluation. A target given by shared pointer is held weakly, so a tween never
 // keeps its target alive nor writes into one that has gone; a target given by
 // reference is borrowed and must outlive its tweens unless it is an engine object,
-// whose destroyed mark the engine tests.
+// whose destruction the engine tests (its lifetime is shared with the target).
 class TweenTarget
 {
 public:
@@ -69,6 +69,8 @@ public:
     {
         if (_weaklyHeld && _weak.expired())
             return true;
+        if (_lifetime && !_lifetime->alive)
+            return true;
         return _engineObject != nullptr && _engineObject->IsDestroyed();
     }
 
@@ -84,7 +86,7 @@ public:
     // one), else null; null too once it has gone.
     template <class T> T* As() const
     {
-        if (_object == nullptr || (_weaklyHeld && _weak.expired()))
+        if (_object == nullptr || (_weaklyHeld && _weak.expired()) || (_lifetime && !_lifetime->alive))
             return nullptr;
         using U = std::remove_cv_t<T>;
         if (_type == typeid(U))
@@ -111,13 +113,18 @@ private:
         else
             _identity = object;
         if constexpr (std::is_base_of_v<Zenvar::Engine::Object, U>)
+        {
+            // The engine frees its objects once destroyed; the shared lifetime tells.
             _engineObject = object;
+            _lifetime = object->Lifetime();
+        }
     }
 
     void* _object = nullptr;
     const void* _identity = nullptr;
     std::type_index _type = typeid(void);
     Zenvar::Engine::Object* _engineObject = nullptr;
+    std::shared_ptr<const Zenvar::Engine::ObjectLifetime> _lifetime;
     std::weak_ptr<void> _weak;
     bool _weaklyHeld = false;
 };

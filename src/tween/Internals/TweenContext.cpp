@@ -1,5 +1,10 @@
 #include "tween/Internals/TweenContext.h"
 
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ObjectRef.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
 #include "tween/Internals/Updater.h"
 
 #include <algorithm>
@@ -18,7 +23,7 @@ std::vector<TweenContext::WorkItem> TweenContext::s_tempContexts = []
     return list;
 }();
 std::vector<std::unique_ptr<TweenContext>> TweenContext::s_contexts;
-std::unique_ptr<Updater> TweenContext::s_updater;
+Zenvar::Engine::ObjectRef<Updater> TweenContext::s_updater;
 uint32_t TweenContext::s_nextInstanceId = 1;
 
 TweenContext::BatchScope::~BatchScope()
@@ -130,13 +135,24 @@ TweenContext& TweenContext::Alloc(const TweenProvider<>* provider, const TweenTa
 
 void TweenContext::EnsureUpdater()
 {
-    if (!s_updater)
-        s_updater = std::make_unique<Updater>();
+    using namespace Zenvar::Engine;
+    // Also when the object was destroyed, by an unload of every scene for instance.
+    if (s_updater)
+        return;
+    GameObject& host = GameObject::Create(Updater::Name);
+    host.SetHideFlags(static_cast<HideFlags>(static_cast<unsigned>(HideFlags::HideInHierarchy) |
+                                             static_cast<unsigned>(HideFlags::DontSave)));
+    SceneManager::DontDestroyOnLoad(host);
+    s_updater = &host.AddComponent<Updater>();
 }
 
 void TweenContext::DestroyUpdater()
 {
-    s_updater.reset();
+    // At once: a deferred destruction would leave two updaters in the frame if a tween
+    // played before the frame ended.
+    if (Updater* updater = s_updater.Get())
+        Zenvar::Engine::DestroyImmediate(&updater->GetGameObject());
+    s_updater = nullptr;
 }
 
 void TweenContext::Play()
@@ -232,12 +248,42 @@ void TweenContext::Free(bool executeCallbacks)
 
 void TweenContext::ReleaseEngineObject(const TweenTarget& target, Flags flags)
 {
+    using namespace Zenvar::Engine;
     auto has = [flags](Flags flag)
     { return (static_cast<uint16_t>(flags) & static_cast<uint16_t>(flag)) != 0; };
+    Object* object = target.EngineObject();
+    if (object == nullptr)
+        return;
+    // The scene object: the target itself, or the object a target component belongs to.
+    auto* component = dynamic_cast<Component*>(object);
+    GameObject* gameObject =
+        component != nullptr ? &component->GetGameObject() : dynamic_cast<GameObject*>(object);
+    // Each step may run user code (OnDisable) that destroys what the next one needs.
+    ObjectRef<GameObject> ownerRef(gameObject);
+    ObjectRef<Component> componentRef(component);
+    if (has(Flags::DeactivateOnStop))
+    {
+        if (GameObject* live = ownerRef.Get())
+            live->SetActive(false);
+    }
+    if (has(Flags::DisableOnStop))
+    {
+        // Only a script component has a switch; a transform does not.
+        Component* live = componentRef.Get();
+        if (live != nullptr && dynamic_cast<Transform*>(live) == nullptr)
+            live->SetEnabled(false);
+    }
     if (has(Flags::DestroyOnStop))
     {
-        if (Zenvar::Engine::Object* object = target.EngineObject())
+        if (gameObject != nullptr)
+        {
+            if (GameObject* live = ownerRef.Get())
+                live->Destroy();
+        }
+        else if (!target.IsDestroyed())
+        {
             object->Destroy();
+        }
     }
 }
 

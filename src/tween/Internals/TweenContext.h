@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/ObjectRef.h"
 #include "platform/engine/Vector4.h"
 #include "tween/EaseDelegate.h"
 #include "tween/TweenProvider.h"
@@ -115,7 +116,7 @@ public:
     TweenContext* Next() const { return _next; }
 
     // The updater that advances playing tweens; made by the first Play.
-    static Updater* GetUpdater() { return s_updater.get(); }
+    static Updater* GetUpdater() { return s_updater.Get(); }
     static void DestroyUpdater();
 
 private:
@@ -189,7 +190,7 @@ private:
     static std::array<StateList, static_cast<size_t>(State::Count)> s_stateContexts;
     static std::vector<WorkItem> s_tempContexts;
     static std::vector<std::unique_ptr<TweenContext>> s_contexts;
-    static std::unique_ptr<Updater> s_updater;
+    static Zenvar::Engine::ObjectRef<Updater> s_updater;
     static uint32_t s_nextInstanceId;
 };
 

@@ -1,38 +1,32 @@
 #pragma once
 
-#include "platform/base/Delegate.h"
+#include "platform/engine/Component.h"
 
 namespace Kiv::Tweening::Internals
 {
 
-// Advances the playing tweens from the engine loop: its callbacks sit in the loop's
-// per-frame update, fixed-step update and late update phases while it exists. It
-// belongs to no scene, so scene changes leave it in place.
-class Updater
+// The component of the hidden tweening object, which is kept across scene loads and
+// never saved: it advances the playing tweens in the per-frame update, the fixed-step
+// update and the late update.
+class Updater final : public Zenvar::Engine::Component
 {
 public:
-    // The name its steps carry in the engine loop.
+    // The name of its object.
     static constexpr const char* Name = "TweenUpdater";
 
-    Updater();
-    ~Updater();
-    Updater(const Updater&) = delete;
-    Updater& operator=(const Updater&) = delete;
+    Updater() = default;
+    Updater(const Updater&) = default;
 
-    // What the application's quit does: every tween is freed without callbacks and
-    // the updater goes away.
+    // What the application's quit does: every tween is freed without callbacks and the
+    // updater object goes away.
     static void ApplicationQuit();
 
-private:
-    // Static, so that a frame already under way may still call them after the updater
-    // was destroyed by a callback.
-    static void OnUpdate();
-    static void OnFixedUpdate();
-    static void OnLateUpdate();
-
-    Zenvar::Delegate<void()> _update;
-    Zenvar::Delegate<void()> _fixedUpdate;
-    Zenvar::Delegate<void()> _lateUpdate;
+protected:
+    // None of them touches the component after the tweens ran: a callback may have
+    // destroyed it.
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
 };
 
 } // namespace Kiv::Tweening::Internals
