@@ -24,6 +24,8 @@ PACKAGES=(
   # graphics and image codecs
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev
+  # SVG rasterising of the native picture library
+  librsvg2-dev libcairo2-dev
 )
 
 missing=()
