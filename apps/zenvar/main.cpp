@@ -1,6 +1,7 @@
 // The client program: starts the runtime as the application root does, loads the
 // configured modules, runs the engine loop and shuts everything down in reverse.
 
+#include "LocalizationWiring.h"
 #include "Modules.h"
 #include "SignIn.h"
 
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     Localization::LocalizationManager::SetDatabase(
         Localization::LocalizationDatabaseLoader::LoadDirectory(options.resources + "/localization"));
 
+    App::WireLocalization();
     CoreModule::SetLocaleProvider([] {
         return CoreModule::Locale{Localization::LocalizationManager::LocalLanguageCode(),
                                   Localization::LocalizationManager::LocalCountryCode()};
@@ -167,6 +169,7 @@ int main(int argc, char** argv)
     AsyncContext::Cancel(load);
     root->UnloadModules();
     Signal<>::Dispatch(ModulesUnloaded{});
+    App::UnwireLocalization();
     CrashManager::Unload();
     Async::Unload().Wait();
     Engine::EngineLoop::Shutdown();

@@ -1,12 +1,10 @@
 #include "assets/ArchiveLzma.h"
 
 #include "core/CoreExceptions.h"
-#include "core/LzmaStream.h"
+#include "platform/compress/CompressionException.h"
+#include "platform/compress/Lzma.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <lzma.h>
-#include <memory>
 #include <string>
 
 namespace Zenvar::Assets
@@ -15,57 +13,30 @@ namespace Zenvar::Assets
 namespace
 {
 
-
-
-lzma_options_lzma EncoderOptions()
+// The encoder's settings for archive entries: no end marker, since the chunk
+// header keeps the size.
+Compress::Lzma::EncodeOptions EncoderOptions()
 {
-    lzma_options_lzma options{};
-    if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT))
-        throw InvalidOperationException("LZMA encoder presets are unavailable");
-    options.dict_size = ArchiveLzma::DictionarySize;
-    options.lc = 3;
-    options.lp = 0;
-    options.pb = 2;
-    options.nice_len = 32;
-    // Without LZMA_LZMA1EXT_ALLOW_EOPM no end marker is written.
-    options.ext_flags = 0;
-    return options;
+    return Compress::Lzma::EncodeOptions{.DictionarySize = ArchiveLzma::DictionarySize, .NiceLength = 32,
+                                         .EndMarker = false};
 }
 
 } // namespace
 
 std::vector<uint8_t> ArchiveLzma::Encode(std::span<const uint8_t> data)
 {
-    lzma_options_lzma options = EncoderOptions();
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-
-    std::vector<uint8_t> output(PropertiesSize + data.size() + data.size() / 16 + 1024);
-    lzma_filter propertyFilter{LZMA_FILTER_LZMA1, &options};
-    if (lzma_properties_encode(&propertyFilter, output.data()) != LZMA_OK)
-        throw InvalidOperationException("LZMA properties could not be written");
-
-    LzmaStream encoder;
-    lzma_ret ret = lzma_raw_encoder(&encoder.s, filters);
-    if (ret != LZMA_OK)
-        throw InvalidOperationException("LZMA encoder could not start: " + DescribeLzmaError(ret));
-    encoder.s.next_in = data.data();
-    encoder.s.avail_in = data.size();
-    size_t produced = PropertiesSize;
-    for (;;)
+    try
     {
-        if (produced == output.size())
-            output.resize(output.size() * 2);
-        encoder.s.next_out = output.data() + produced;
-        encoder.s.avail_out = output.size() - produced;
-        ret = lzma_code(&encoder.s, LZMA_FINISH);
-        produced = output.size() - encoder.s.avail_out;
-        if (ret == LZMA_STREAM_END)
-            break;
-        if (ret != LZMA_OK)
-            throw InvalidOperationException("LZMA encoding failed: " + DescribeLzmaError(ret));
+        auto properties = Compress::Lzma::EncodeProperties(EncoderOptions());
+        auto body = Compress::Lzma::EncodeRaw(data, EncoderOptions());
+        std::vector<uint8_t> output(properties.begin(), properties.end());
+        output.insert(output.end(), body.begin(), body.end());
+        return output;
     }
-    output.resize(produced);
-    return output;
+    catch (const Compress::CompressionException& e)
+    {
+        throw InvalidOperationException(e.what());
+    }
 }
 
 std::vector<uint8_t> ArchiveLzma::Decode(Stream& input, uint32_t compressedSize, uint32_t uncompressedSize)
@@ -76,49 +47,29 @@ std::vector<uint8_t> ArchiveLzma::Decode(Stream& input, uint32_t compressedSize,
     if (input.Read(properties) != PropertiesSize)
         throw InvalidDataException("LZMA data is truncated");
 
-    lzma_filter decoded{LZMA_FILTER_LZMA1, nullptr};
-    lzma_ret ret = lzma_properties_decode(&decoded, nullptr, properties, PropertiesSize);
-    std::unique_ptr<lzma_options_lzma, void (*)(void*)> options(
-        static_cast<lzma_options_lzma*>(decoded.options), std::free);
-    if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA properties are invalid: " + DescribeLzmaError(ret));
-    // A dictionary larger than the whole output is never needed; keeping it to the
-    // output's size bounds what a hostile properties block can make us allocate.
-    options->dict_size = std::clamp<uint32_t>(uncompressedSize, LZMA_DICT_SIZE_MIN, options->dict_size);
-    options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
-    lzma_set_ext_size(*options, uncompressedSize);
-
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, options.get()}, {LZMA_VLI_UNKNOWN, nullptr}};
-    LzmaStream decoder;
-    ret = lzma_raw_decoder(&decoder.s, filters);
-    if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA decoder could not start: " + DescribeLzmaError(ret));
-
-    std::vector<uint8_t> output(uncompressedSize);
-    decoder.s.next_out = output.data();
-    decoder.s.avail_out = output.size();
-    uint8_t buffer[64 * 1024];
+    // Exactly the entry's bytes are read; a stream that ends before them is cut short.
     size_t remaining = compressedSize - PropertiesSize;
-    for (;;)
+    auto source = [&](std::span<uint8_t> buffer) -> size_t
     {
-        if (decoder.s.avail_in == 0 && remaining > 0)
-        {
-            size_t n = input.Read(std::span<uint8_t>(buffer, std::min(sizeof(buffer), remaining)));
-            if (n == 0)
-                throw InvalidDataException("LZMA data is truncated");
-            remaining -= n;
-            decoder.s.next_in = buffer;
-            decoder.s.avail_in = n;
-        }
-        ret = lzma_code(&decoder.s, remaining == 0 ? LZMA_FINISH : LZMA_RUN);
-        if (ret == LZMA_STREAM_END)
-            break;
-        if (ret != LZMA_OK)
-            throw InvalidDataException("LZMA data could not be decoded: " + DescribeLzmaError(ret));
+        if (remaining == 0)
+            return 0;
+        size_t n = input.Read(buffer.first(std::min(buffer.size(), remaining)));
+        if (n == 0)
+            throw InvalidDataException("LZMA data is truncated");
+        remaining -= n;
+        return n;
+    };
+    try
+    {
+        return Compress::Lzma::DecodeRaw(std::span<const uint8_t, PropertiesSize>(properties), uncompressedSize,
+                                         source, Compress::DecodeLimits{});
     }
-    if (decoder.s.avail_out != 0)
-        throw InvalidDataException("LZMA data decodes to fewer bytes than its entry declares");
-    return output;
+    catch (const Compress::CompressionException& e)
+    {
+        if (e.Error() == Compress::CompressionError::TooShort)
+            throw InvalidDataException("LZMA data decodes to fewer bytes than its entry declares");
+        throw InvalidDataException(e.what());
+    }
 }
 
 } // namespace Zenvar::Assets

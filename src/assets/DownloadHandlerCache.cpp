@@ -2,11 +2,11 @@
 
 #include "core/ByteArrayUtility.h"
 #include "core/CoreExceptions.h"
+#include "platform/crypto/Digest.h"
 #include "platform/engine/Debug.h"
 
 #include <atomic>
 #include <filesystem>
-#include <openssl/evp.h>
 #include <random>
 #include <unistd.h>
 
@@ -17,21 +17,12 @@ const std::vector<uint8_t> DownloadHandlerCache::FinalBlock;
 
 struct DownloadHandlerCache::Digest
 {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    Digest()
-    {
-        if (!context || EVP_DigestInit_ex(context, EVP_md5(), nullptr) != 1)
-            throw InvalidOperationException("MD5 is unavailable");
-    }
-    ~Digest() { EVP_MD_CTX_free(context); }
-    void Update(std::span<const uint8_t> bytes) { EVP_DigestUpdate(context, bytes.data(), bytes.size()); }
+    Crypto::Digest md5{Crypto::DigestAlgorithm::Md5};
+    void Update(std::span<const uint8_t> bytes) { md5.Update(bytes); }
     std::string FinishHex()
     {
         Update(FinalBlock);
-        uint8_t digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context, digest, &length);
-        return ByteArrayUtility::ToHashString(std::span<const uint8_t>(digest, length));
+        return ByteArrayUtility::ToHashString(md5.Finish());
     }
 };
 

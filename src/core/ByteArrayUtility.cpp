@@ -2,15 +2,12 @@
 
 #include "core/BigEndianBinaryReader.h"
 #include "core/CoreExceptions.h"
-#include "core/LzmaStream.h"
 #include "core/MemoryStream.h"
+#include "platform/compress/CompressionException.h"
+#include "platform/compress/Deflate.h"
+#include "platform/compress/Lzma.h"
+#include "platform/crypto/Digest.h"
 #include "platform/engine/Debug.h"
-
-#include <algorithm>
-#include <lzma.h>
-#include <memory>
-#include <openssl/evp.h>
-#include <zlib.h>
 
 namespace Zenvar
 {
@@ -19,19 +16,6 @@ namespace
 {
 
 constexpr char HexDigits[] = "0123456789abcdef";
-
-struct InflateStream
-{
-    z_stream z{};
-    bool open = false;
-    ~InflateStream()
-    {
-        if (open)
-            inflateEnd(&z);
-    }
-};
-
-
 
 } // namespace
 
@@ -65,57 +49,14 @@ std::vector<uint8_t> ByteArrayUtility::DecompressCCZ(std::span<const uint8_t> by
     auto position = static_cast<size_t>(stream.Position());
     std::span<const uint8_t> body = bytes.subspan(position);
 
-    InflateStream inflater;
-    if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK)
-        throw InvalidDataException("CCZ inflater could not start");
-    inflater.open = true;
-    inflater.z.next_in = const_cast<Bytef*>(body.data());
-    inflater.z.avail_in = static_cast<uInt>(body.size());
-
-    // The buffer grows towards the declared length as data actually inflates, so a
-    // header alone cannot make it claim memory; it never grows past that length.
-    std::vector<uint8_t> output;
-    output.resize(std::min<size_t>(length, 64 * 1024));
-    size_t produced = 0;
-    for (;;)
+    try
     {
-        if (produced == output.size())
-        {
-            if (output.size() == length)
-            {
-                // Full: the stream must end here without producing anything more.
-                uint8_t extra;
-                inflater.z.next_out = &extra;
-                inflater.z.avail_out = 1;
-                int ret = inflate(&inflater.z, Z_NO_FLUSH);
-                if (ret == Z_STREAM_END && inflater.z.avail_out == 1)
-                    break;
-                if (ret == Z_OK || ret == Z_STREAM_END)
-                    throw InvalidDataException("CCZ data is longer than its declared length of " +
-                                               std::to_string(length) + " bytes");
-                if (ret == Z_BUF_ERROR)
-                    throw InvalidDataException("CCZ data is truncated");
-                throw InvalidDataException(std::string("Corrupt CCZ data: ") +
-                                           (inflater.z.msg ? inflater.z.msg : "inflate failed"));
-            }
-            output.resize(std::min<size_t>(length, output.size() * 2));
-        }
-        inflater.z.next_out = output.data() + produced;
-        inflater.z.avail_out = static_cast<uInt>(output.size() - produced);
-        int ret = inflate(&inflater.z, Z_NO_FLUSH);
-        produced = output.size() - inflater.z.avail_out;
-        if (ret == Z_STREAM_END)
-            break;
-        if (ret == Z_BUF_ERROR && inflater.z.avail_in == 0)
-            throw InvalidDataException("CCZ data is truncated");
-        if (ret != Z_OK && ret != Z_BUF_ERROR)
-            throw InvalidDataException(std::string("Corrupt CCZ data: ") +
-                                       (inflater.z.msg ? inflater.z.msg : "inflate failed"));
+        return Compress::Deflate::InflateRaw(body, length, Compress::DecodeLimits{.OutputCap = MaxCczLength});
     }
-    if (produced != length)
-        throw InvalidDataException("CCZ data inflates to " + std::to_string(produced) +
-                                   " bytes instead of its declared length of " + std::to_string(length));
-    return output;
+    catch (const Compress::CompressionException& e)
+    {
+        throw InvalidDataException(std::string("CCZ data: ") + e.what());
+    }
 }
 
 std::optional<std::vector<uint8_t>> ByteArrayUtility::Decompress(std::optional<std::vector<uint8_t>> bytes,
@@ -132,78 +73,28 @@ std::optional<std::vector<uint8_t>> ByteArrayUtility::Decompress(std::optional<s
 
 std::vector<uint8_t> ByteArrayUtility::DecompressLZMA(std::span<const uint8_t> compressedBytes)
 {
-    if (compressedBytes.size() < 13)
+    if (compressedBytes.size() < Compress::Lzma::AloneHeaderSize)
         throw InvalidDataException("LZMA data is shorter than its 13-byte header");
-
-    lzma_options_lzma* options = nullptr;
-    lzma_filter decodeProps{LZMA_FILTER_LZMA1, nullptr};
-    lzma_ret ret = lzma_properties_decode(&decodeProps, nullptr, compressedBytes.data(), 5);
-    options = static_cast<lzma_options_lzma*>(decodeProps.options);
-    std::unique_ptr<lzma_options_lzma, void (*)(void*)> ownedOptions(options, std::free);
-    if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA properties are invalid: " + DescribeLzmaError(ret));
-
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    LzmaStream decoder;
-    ret = lzma_raw_decoder(&decoder.s, filters);
-    if (ret != LZMA_OK)
-        throw InvalidDataException("LZMA decoder could not start: " + DescribeLzmaError(ret));
-
-    auto input = compressedBytes.subspan(13);
-    decoder.s.next_in = input.data();
-    decoder.s.avail_in = input.size();
-
-    std::vector<uint8_t> output;
-    // A size hint only: capped so that a large input does not reserve far ahead.
-    output.reserve(std::min<size_t>(input.size() * 15, 64 * 1024 * 1024));
-    output.resize(std::max<size_t>(output.capacity(), 4096));
-    size_t produced = 0;
-    for (;;)
+    try
     {
-        if (produced == output.size())
-            output.resize(output.size() * 2);
-        decoder.s.next_out = output.data() + produced;
-        decoder.s.avail_out = output.size() - produced;
-        ret = lzma_code(&decoder.s, LZMA_FINISH);
-        produced = output.size() - decoder.s.avail_out;
-        if (ret == LZMA_STREAM_END)
-            break;
-        if (ret != LZMA_OK)
-            throw InvalidDataException("LZMA data could not be decoded: " + DescribeLzmaError(ret));
+        return Compress::Lzma::DecodeAlone(compressedBytes, Compress::DecodeLimits{});
     }
-    output.resize(produced);
-    return output;
+    catch (const Compress::CompressionException& e)
+    {
+        throw InvalidDataException(e.what());
+    }
 }
 
 std::vector<uint8_t> ByteArrayUtility::CompressLZMA(std::span<const uint8_t> bytes)
 {
-    lzma_options_lzma options;
-    if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT))
-        throw InvalidOperationException("LZMA encoder presets are unavailable");
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    LzmaStream encoder;
-    lzma_ret ret = lzma_raw_encoder(&encoder.s, filters);
-    if (ret != LZMA_OK)
-        throw InvalidOperationException("LZMA encoder could not start: " + DescribeLzmaError(ret));
-    encoder.s.next_in = bytes.data();
-    encoder.s.avail_in = bytes.size();
-    std::vector<uint8_t> output(bytes.size() / 2 + 1024);
-    size_t produced = 0;
-    for (;;)
+    try
     {
-        if (produced == output.size())
-            output.resize(output.size() * 2);
-        encoder.s.next_out = output.data() + produced;
-        encoder.s.avail_out = output.size() - produced;
-        ret = lzma_code(&encoder.s, LZMA_FINISH);
-        produced = output.size() - encoder.s.avail_out;
-        if (ret == LZMA_STREAM_END)
-            break;
-        if (ret != LZMA_OK)
-            throw InvalidOperationException("LZMA encoding failed: " + DescribeLzmaError(ret));
+        return Compress::Lzma::EncodeRaw(bytes, Compress::Lzma::EncodeOptions{});
     }
-    output.resize(produced);
-    return output;
+    catch (const Compress::CompressionException& e)
+    {
+        throw InvalidOperationException(e.what());
+    }
 }
 
 std::string ByteArrayUtility::ToHashString(std::span<const uint8_t> data)
@@ -224,11 +115,7 @@ std::optional<std::string> ByteArrayUtility::ToMD5Hash(std::span<const uint8_t> 
         return std::nullopt;
     try
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr) != 1)
-            throw InvalidOperationException("MD5 digest failed");
-        return ToHashString(std::span<const uint8_t>(digest, size));
+        return ToHashString(Crypto::Digest::Md5(bytes));
     }
     catch (const std::exception& e)
     {

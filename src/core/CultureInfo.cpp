@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace Zenvar
 {
@@ -67,6 +68,21 @@ std::string CultureInfo::IcuLocaleId()
     icu::Locale locale = Current();
     std::string id = locale.getName();
     return id.empty() ? "root" : id;
+}
+
+std::optional<std::string> CultureInfo::NativeLanguageName(const std::string& code)
+{
+    icu::Locale locale(code.c_str());
+    // ICU knows the language when it has a three-letter code for it.
+    if (!locale.getISO3Language() || !*locale.getISO3Language())
+        return std::nullopt;
+    icu::UnicodeString name;
+    locale.getDisplayName(locale, name);
+    std::string text;
+    name.toUTF8String(text);
+    if (text.empty())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace Zenvar

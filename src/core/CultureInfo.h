@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace Zenvar
@@ -19,6 +20,9 @@ public:
     static void ResetToEnvironment();
     // The ICU locale id of the current culture ("en_US", "root" for the invariant one).
     static std::string IcuLocaleId();
+    // The name of a language in that language ("Deutsch" for "de"); none for a code
+    // that names no language the culture data knows.
+    static std::optional<std::string> NativeLanguageName(const std::string& code);
 };
 
 } // namespace Zenvar

@@ -143,7 +143,8 @@ bool ObjectId::TryDecode(std::string_view text, ObjectId& result)
     size_t odd = text.size() % 2;
     if ((text.size() + odd) / 2 < 12)
         return false;
-    uint8_t bytes[12];
+    // Zeroed: with an odd count the first nibble is the implied zero, never written.
+    uint8_t bytes[12] = {};
     for (size_t i = 0; i < text.size(); ++i)
     {
         int v = HexValue(text[i]);
@@ -158,8 +159,6 @@ bool ObjectId::TryDecode(std::string_view text, ObjectId& result)
                 bytes[nibble / 2] = static_cast<uint8_t>(bytes[nibble / 2] | v);
         }
     }
-    if (odd)
-        bytes[0] &= 0x0F;
     result.FromBytes(bytes);
     return true;
 }

@@ -3,8 +3,6 @@
 #include "localization/DeviceLocale.h"
 #include "localization/Strings.h"
 #include "platform/base/Exceptions.h"
-#include "session/ContentLanguage.h"
-#include "session/Settings.h"
 
 namespace Zenvar::Localization
 {
@@ -68,16 +66,11 @@ Task<> LocalizationManager::LoadAsync(AsyncContext)
 {
     if (!s_database)
         co_return;
-    // What other subsystems take from this module: the name of a content language
-    // that names none, and the device's language.
-    ContentLanguage::SetUnknownTextProvider([] { return Strings::unknown.Format(); });
-    Settings::SetDeviceLanguageProvider([] { return LocalLanguageCode(); });
-
+    // The application installs the stored choice (the settings' language); without
+    // one the device's language is taken.
     std::optional<std::string> code;
     if (s_languageSetting)
         code = s_languageSetting->Language();
-    else
-        code = Settings::Language();
     if (!code || code->empty())
         code = s_database->SystemLanguage()->Code();
     s_database->Load(*code);
@@ -86,8 +79,6 @@ Task<> LocalizationManager::LoadAsync(AsyncContext)
 
 void LocalizationManager::Unload()
 {
-    ContentLanguage::SetUnknownTextProvider(nullptr);
-    Settings::SetDeviceLanguageProvider(nullptr);
     if (s_database)
         s_database->Unload();
 }

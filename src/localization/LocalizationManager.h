@@ -29,8 +29,8 @@ public:
     // application's database. Fails with an invalid-operation error while the
     // module is loaded.
     static void SetDatabase(std::shared_ptr<LocalizationDatabase> database);
-    // Where the stored language choice is read from; null (the default) means the
-    // settings' language (Settings::Language).
+    // Where the stored language choice is read from (the application installs the
+    // settings' language); null means nothing is stored.
     static void SetLanguageSetting(std::shared_ptr<ILanguageSetting> setting);
     // The content network's public address in front of the flag pictures' path.
     static const std::string& PictureHost();

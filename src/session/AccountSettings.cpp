@@ -1,14 +1,12 @@
 #include "session/AccountSettings.h"
 
+#include "core/Collator.h"
 #include "core/CultureInfo.h"
 #include "core/ModuleInjector.h"
 #include "session/HttpManager.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/UIApplication.h"
-
-#include <unicode/coll.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 
@@ -34,19 +32,9 @@ Session& TheSession()
 // Display names in the order of the current culture; equal names keep their order.
 void SortByDisplayName(std::vector<std::shared_ptr<NotificationSetting>>& settings)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale(CultureInfo::IcuLocaleId().c_str()), status));
+    const Collator collator = Collator::ForCurrentCulture();
     std::stable_sort(settings.begin(), settings.end(),
-                     [&](const auto& a, const auto& b)
-                     {
-                         if (!collator || U_FAILURE(status))
-                             return a->DisplayName() < b->DisplayName();
-                         UErrorCode compare = U_ZERO_ERROR;
-                         return collator->compare(icu::UnicodeString::fromUTF8(a->DisplayName()),
-                                                  icu::UnicodeString::fromUTF8(b->DisplayName()),
-                                                  compare) == UCOL_LESS;
-                     });
+                     [&](const auto& a, const auto& b) { return collator.Less(a->DisplayName(), b->DisplayName()); });
 }
 
 } // namespace

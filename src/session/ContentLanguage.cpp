@@ -1,8 +1,8 @@
 #include "session/ContentLanguage.h"
 
+#include "core/CultureInfo.h"
+
 #include <mutex>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace Zenvar
 {
@@ -15,7 +15,9 @@ std::function<std::string()> s_unknown;
 std::string UnknownText()
 {
     std::lock_guard lock(s_mutex);
-    return s_unknown ? s_unknown() : std::string("unknown");
+    // Without a loaded string table the provider has no text: the built-in word stands.
+    std::string text = s_unknown ? s_unknown() : std::string();
+    return text.empty() ? std::string("unknown") : text;
 }
 
 bool IsLanguageCode(const std::string& code)
@@ -33,14 +35,7 @@ ContentLanguage::ContentLanguage(std::string code) : _code(std::move(code))
 {
     if (IsLanguageCode(_code))
     {
-        icu::Locale locale(_code.c_str());
-        // ICU knows the language when it has a three-letter code for it.
-        if (locale.getISO3Language() && *locale.getISO3Language())
-        {
-            icu::UnicodeString name;
-            locale.getDisplayName(locale, name);
-            name.toUTF8String(_displayName);
-        }
+        _displayName = CultureInfo::NativeLanguageName(_code).value_or(std::string());
     }
     if (_displayName.empty() || _displayName == _code)
         _displayName = UnknownText();

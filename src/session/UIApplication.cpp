@@ -1,11 +1,11 @@
 #include "session/UIApplication.h"
 
+#include "core/ByteArrayUtility.h"
 #include "core/ModuleInjector.h"
+#include "platform/crypto/Digest.h"
 #include "session/RemoteEnvironment.h"
 #include "session/SessionSignals.h"
 #include "session/Settings.h"
-
-#include <openssl/evp.h>
 
 #include <fstream>
 #include <mutex>
@@ -105,16 +105,9 @@ std::string UIApplication::DeviceUniqueIdentifier()
     std::string machine;
     std::ifstream("/etc/machine-id") >> machine;
     const auto seed = machine + ":" + ProductId();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(seed.data(), seed.size(), digest, &size, EVP_sha256(), nullptr);
-    static const char digits[] = "0123456789abcdef";
-    std::string identifier;
-    for (unsigned int i = 0; i < 16 && i < size; ++i)
-    {
-        identifier += digits[digest[i] >> 4];
-        identifier += digits[digest[i] & 15];
-    }
+    auto digest = Crypto::Digest::Sha256(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()));
+    std::string identifier = ByteArrayUtility::ToHashString(std::span<const uint8_t>(digest).first(16));
     SetDeviceUniqueIdentifier(identifier);
     return identifier;
 }

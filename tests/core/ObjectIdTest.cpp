@@ -57,6 +57,9 @@ TEST(ObjectIdText, TextFormsThatSpellAnId)
         {"5f1a2b3c4d5e6f7081920a1b", "5f1a2b3c4d5e6f7081920a1b"},
         // 23 digits: an implied leading zero.
         {"f1a2b3c4d5e6f7081920a1b", "0f1a2b3c4d5e6f7081920a1b"},
+        // The implied zero stands alone in its byte whatever the first digit.
+        {"1a2b3c4d5e6f7081920a1b0", "01a2b3c4d5e6f7081920a1b0"},
+        {"0000000000000000000000a", "00000000000000000000000a"},
         // More than 24 digits: only the first 12 bytes count.
         {"5f1a2b3c4d5e6f7081920a1bffee", "5f1a2b3c4d5e6f7081920a1b"},
         // 25 digits: the leading zero shifts every digit by one.

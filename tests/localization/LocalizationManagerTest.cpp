@@ -1,6 +1,7 @@
 #include "LocalizationTestSupport.h"
 #include "core/ModuleLoader.h"
 #include "localization/Strings.h"
+#include "LocalizationWiring.h"
 #include "session/ContentLanguage.h"
 #include "session/Settings.h"
 #include "support/EngineHarness.h"
@@ -123,9 +124,20 @@ private:
     std::filesystem::path _dir;
 };
 
+// The application's wiring between localization and the session subsystem, for one test.
+class WiredLocalization
+{
+public:
+    WiredLocalization() { App::WireLocalization(); }
+    ~WiredLocalization() { App::UnwireLocalization(); }
+    WiredLocalization(const WiredLocalization&) = delete;
+    WiredLocalization& operator=(const WiredLocalization&) = delete;
+};
+
 TEST_F(LocalizationManagerTest, TheStoredLanguageIsTheSettingsLanguage)
 {
     StoredSettings settings;
+    WiredLocalization wiring;
     ScopedDeviceLocale device("de-DE");
     auto manager = std::make_shared<LocalizationManager>();
     LocalizationManager::SetDatabase(FourLanguages());
@@ -150,6 +162,7 @@ TEST_F(LocalizationManagerTest, OtherSubsystemsTakeTheUnknownTextFromTheLoadedLa
     std::map<std::string, Json> tables{{"en", ReadShipped("en.json")},
                                        {"de", LanguageFile("German", {{"unknown", "Unbekannt"}})}};
     manifest["languages"] = {"de"};
+    WiredLocalization wiring;
     {
         LoadedLocalization localization(BuildDatabase(manifest, tables), "de");
         EXPECT_EQ(ContentLanguage("qqq").DisplayName(), "Unbekannt");

@@ -14,9 +14,8 @@
 #include "core/AsyncContext.h"
 #include "core/ByteArrayUtility.h"
 #include "core/Module.h"
+#include "platform/crypto/Digest.h"
 #include "platform/net/HttpClient.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <span>
@@ -26,32 +25,6 @@ namespace Zenvar::Downloads
 
 namespace
 {
-
-// The body's digest, computed on the fly.
-class Md5
-{
-public:
-    Md5() : _context(EVP_MD_CTX_new())
-    {
-        if (!_context || EVP_DigestInit_ex(_context, EVP_md5(), nullptr) != 1)
-            throw InvalidOperationException("MD5 is unavailable");
-    }
-    ~Md5() { EVP_MD_CTX_free(_context); }
-    Md5(const Md5&) = delete;
-    Md5& operator=(const Md5&) = delete;
-
-    void Update(std::span<const uint8_t> bytes) { EVP_DigestUpdate(_context, bytes.data(), bytes.size()); }
-    std::string FinishHex()
-    {
-        uint8_t digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(_context, digest, &length);
-        return ByteArrayUtility::ToHashString(std::span<const uint8_t>(digest, length));
-    }
-
-private:
-    EVP_MD_CTX* _context;
-};
 
 bool IsDigest(const std::string& text)
 {
@@ -104,9 +77,9 @@ void WriteBody(IFileManager& files, const std::vector<uint8_t>& body, const std:
     if (hashWrite)
         files.Delete(path + ".md5");
     PartialFile file(files, path);
-    std::optional<Md5> md5;
+    std::optional<Crypto::Digest> md5;
     if (hashWrite)
-        md5.emplace();
+        md5.emplace(Crypto::DigestAlgorithm::Md5);
     std::vector<uint8_t> buffer(DownloadWorker::DefaultCopyBufferSize);
     int64_t total = 0;
     for (size_t offset = 0; offset < body.size();)
@@ -129,7 +102,7 @@ void WriteBody(IFileManager& files, const std::vector<uint8_t>& body, const std:
         manager->AddTrackedBytes(total);
     if (md5)
     {
-        std::string digest = md5->FinishHex();
+        std::string digest = ByteArrayUtility::ToHashString(md5->Finish());
         PartialFile side(files, path + ".md5");
         side.Stream().Write(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(digest.data()), digest.size()));

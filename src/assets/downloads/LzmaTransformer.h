@@ -21,6 +21,8 @@ public:
     static constexpr size_t HeaderSize = 13;
     // The largest decoder memory a downloaded stream may ask for (its dictionary).
     static constexpr uint64_t MaxDecoderMemory = 256ull * 1024 * 1024;
+    // The largest file a download may decode to.
+    static constexpr uint64_t MaxOutput = 4ull * 1024 * 1024 * 1024;
 
     // Reads `sourcePath` and writes `targetPath` through the file manager, on the
     // calling thread; a stream that does not decode is an invalid-data error.
