@@ -8,6 +8,7 @@
 #include "platform/uielements/NavigationEvents.h"
 #include "platform/uielements/Panel.h"
 #include "platform/uielements/PointerEvents.h"
+#include "platform/uielements/TextElement.h"
 #include "platform/uielements/Utf8Text.h"
 #include "platform/uielements/VisualElement.h"
 
@@ -193,8 +194,17 @@ void PanelEventHandler::UpdateLink(int pointerId, VisualElement* top, Engine::Ve
         return;
     std::optional<LinkHit> hit;
     if (!lifted && top)
+    {
         if (auto* links = dynamic_cast<ILinkTarget*>(top))
             hit = links->LinkAt(top->WorldToLocal(position));
+        else if (auto* text = dynamic_cast<TextElement*>(top); text && text->EnableRichText())
+        {
+            // Rich text knows its link regions by id.
+            auto id = text->LinkAt(top->WorldToLocal(position));
+            if (!id.empty())
+                hit = LinkHit{std::move(id), {}};
+        }
+    }
     auto previousElement = state->linkElement.lock();
     if (previousElement.get() == top && state->link == hit)
         return;
