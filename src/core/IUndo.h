@@ -4,6 +4,11 @@
 
 #include <memory>
 
+namespace Zenvar::Engine
+{
+class GameObject;
+}
+
 namespace Zenvar::Design
 {
 
@@ -18,6 +23,8 @@ public:
     virtual void SetStack(std::shared_ptr<UndoStack> stack) = 0;
     virtual void Do(std::shared_ptr<UndoCommand> command, bool group, UndoCommand::Callback callback) = 0;
     virtual void Undo() = 0;
+    // Keeps a removed scene object alive, inactive, under the hidden holder, for a later undo.
+    virtual void Save(Engine::GameObject& object) = 0;
     virtual void BeginGroup() = 0;
 };
 

@@ -5,6 +5,11 @@
 #include <functional>
 #include <vector>
 
+namespace Zenvar::Engine
+{
+class GameObject;
+}
+
 namespace Zenvar::Design
 {
 
@@ -40,6 +45,11 @@ public:
         (void)previousCommand;
         return false;
     }
+
+protected:
+    // For commands that remove objects: hands the object to the undo module, which keeps
+    // it under its hidden holder.
+    static void Save(Engine::GameObject& object);
 
 private:
     friend class UndoStack;

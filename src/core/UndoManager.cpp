@@ -1,5 +1,8 @@
 #include "core/UndoManager.h"
 
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneManager.h"
+
 namespace Zenvar::Design
 {
 
@@ -23,10 +26,35 @@ const ClassInfo& UndoManager::StaticClassInfo()
 
 Task<> UndoManager::LoadAsync(AsyncContext)
 {
+    EnsureHolder();
     co_return;
 }
 
-void UndoManager::Unload() {}
+void UndoManager::Unload()
+{
+    if (Engine::GameObject* holder = _saved.Get())
+        Engine::DestroyImmediate(holder);
+    _saved = nullptr;
+}
+
+Engine::GameObject& UndoManager::EnsureHolder()
+{
+    // Kept across scene changes, so that a room change does not take saved objects with it;
+    // made again should anything have destroyed it.
+    if (Engine::GameObject* holder = _saved.Get())
+        return *holder;
+    auto& holder = Engine::GameObject::Create(HolderName);
+    holder.SetHideFlags(Engine::HideFlags::DontSave);
+    holder.SetActive(false);
+    Engine::SceneManager::DontDestroyOnLoad(holder);
+    _saved = holder;
+    return holder;
+}
+
+void UndoManager::Save(Engine::GameObject& object)
+{
+    object.GetTransform().SetParent(&EnsureHolder().GetTransform(), true);
+}
 
 void UndoManager::Do(std::shared_ptr<UndoCommand> command, bool group, UndoCommand::Callback callback)
 {
