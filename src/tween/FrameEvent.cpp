@@ -7,48 +7,45 @@ namespace Kiv::Tweening
 
 void FrameEvent::AddListener(const Listener& listener)
 {
-    auto old = _listeners.load();
-    for (;;)
-    {
-        auto next = std::make_shared<List>(old ? *old : List{});
-        next->push_back(listener);
-        std::shared_ptr<const List> replacement = std::move(next);
-        if (_listeners.compare_exchange_weak(old, replacement))
-            return;
-    }
+    std::lock_guard lock(_lock);
+    auto next = std::make_shared<List>(_listeners ? *_listeners : List{});
+    next->push_back(listener);
+    _listeners = std::move(next);
 }
 
 void FrameEvent::RemoveListener(const Listener& listener)
 {
-    auto old = _listeners.load();
-    for (;;)
+    std::lock_guard lock(_lock);
+    if (!_listeners)
+        return;
+    auto it = std::find(_listeners->rbegin(), _listeners->rend(), listener);
+    if (it == _listeners->rend())
+        return;
+    if (_listeners->size() == 1)
     {
-        if (!old)
-            return;
-        auto it = std::find(old->rbegin(), old->rend(), listener);
-        if (it == old->rend())
-            return;
-        std::shared_ptr<const List> replacement;
-        if (old->size() > 1)
-        {
-            auto next = std::make_shared<List>(*old);
-            next->erase(next->begin() + (std::distance(it, old->rend()) - 1));
-            replacement = std::move(next);
-        }
-        if (_listeners.compare_exchange_weak(old, replacement))
-            return;
+        _listeners.reset();
+        return;
     }
+    auto next = std::make_shared<List>(*_listeners);
+    next->erase(next->begin() + (std::distance(it, _listeners->rend()) - 1));
+    _listeners = std::move(next);
+}
+
+std::shared_ptr<const FrameEvent::List> FrameEvent::Snapshot() const
+{
+    std::lock_guard lock(_lock);
+    return _listeners;
 }
 
 bool FrameEvent::HasListeners() const
 {
-    auto list = _listeners.load();
+    auto list = Snapshot();
     return list && !list->empty();
 }
 
 void FrameEvent::Raise(int priority) const
 {
-    auto list = _listeners.load();
+    auto list = Snapshot();
     if (!list)
         return;
     for (const auto& listener : *list)

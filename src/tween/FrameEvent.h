@@ -2,16 +2,17 @@
 
 #include "platform/base/Delegate.h"
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Kiv::Tweening
 {
 
 // The per-frame report of the highest priority among the tweens that ran. Adding
-// and removing listeners may happen on any thread: both replace the listener list
-// as a whole by compare-and-exchange; raising reads the list once and takes no lock.
+// and removing listeners may happen on any thread: both replace the listener list as
+// a whole; raising takes the current list (a short lock to copy its pointer) and
+// calls the listeners outside the lock, so a listener may add or remove listeners.
 class FrameEvent
 {
 public:
@@ -26,7 +27,10 @@ public:
 
 private:
     using List = std::vector<Listener>;
-    std::atomic<std::shared_ptr<const List>> _listeners;
+    std::shared_ptr<const List> Snapshot() const;
+
+    mutable std::mutex _lock;
+    std::shared_ptr<const List> _listeners;
 };
 
 } // namespace Kiv::Tweening
