@@ -9,18 +9,27 @@ namespace Zenvar::Skeletal
 Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, float duration)
     : _name(std::move(name)), _timelines(std::move(timelines)), _duration(duration)
 {
+    IndexProperties();
+}
+
+void Animation::IndexProperties()
+{
+    _propertyIds.clear();
+    for (const auto& timeline : _timelines)
+        _propertyIds.push_back(timeline->PropertyId());
+    std::sort(_propertyIds.begin(), _propertyIds.end());
 }
 
 void Animation::AddTimeline(std::unique_ptr<Timeline> timeline)
 {
     _duration = std::max(_duration, timeline->Duration());
     _timelines.push_back(std::move(timeline));
+    IndexProperties();
 }
 
 bool Animation::HasTimeline(uint64_t propertyId) const
 {
-    return std::any_of(_timelines.begin(), _timelines.end(),
-                       [&](const auto& timeline) { return timeline->PropertyId() == propertyId; });
+    return std::binary_search(_propertyIds.begin(), _propertyIds.end(), propertyId);
 }
 
 void Animation::Apply(Skeleton& skeleton, float lastTime, float time, bool loop, std::vector<Event>* events,

@@ -37,9 +37,13 @@ public:
     static const std::shared_ptr<Animation>& Empty();
 
 private:
+    void IndexProperties();
+
     std::string _name;
     std::vector<std::unique_ptr<Timeline>> _timelines;
     float _duration;
+    // Sorted, for the mixing's "does this animation key that" questions.
+    std::vector<uint64_t> _propertyIds;
 };
 
 } // namespace Zenvar::Skeletal

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace Zenvar::Skeletal
 {
@@ -370,8 +370,9 @@ void AnimationState::Apply(Skeleton& skeleton)
     // A property starts each track at the value the lower tracks gave it this call,
     // or at the setup pose when none of them keys it.
     std::vector<Keyed> touched;
-    auto findTouched = [&](uint64_t id)
-    { return std::find_if(touched.begin(), touched.end(), [&](const Keyed& k) { return k.Id == id; }); };
+    touched.reserve(_lastTouched.size());
+    auto& touchedIds = _touchedIds;
+    touchedIds.clear();
     std::vector<Skeletal::Event> fired;
     for (size_t i = 0; i < _tracks.size(); ++i)
     {
@@ -386,17 +387,19 @@ void AnimationState::Apply(Skeleton& skeleton)
         std::reverse(chain.begin(), chain.end());
 
         // Each property keyed anywhere in the chain, with its value before this track.
-        std::vector<std::pair<const Timeline*, PoseValue>> keyed;
+        auto& keyed = _keyed;
+        keyed.clear();
+        auto& keyedIds = _keyedIds;
+        keyedIds.clear();
         for (TrackEntry* e : chain)
             for (const auto& timeline : e->_animation->Timelines())
             {
                 if (timeline->Type() == TimelineType::Event)
                     continue;
                 const uint64_t id = timeline->PropertyId();
-                if (std::any_of(keyed.begin(), keyed.end(),
-                                [&](const auto& k) { return k.first->PropertyId() == id; }))
+                if (!keyedIds.insert(id).second)
                     continue;
-                if (findTouched(id) == touched.end())
+                if (touchedIds.insert(id).second)
                 {
                     timeline->SetToSetupPose(skeleton);
                     touched.push_back({id, e->_animation, timeline.get()});
@@ -427,7 +430,7 @@ void AnimationState::Apply(Skeleton& skeleton)
     }
     // Properties no track keys any more (their entries ended) return to the setup pose.
     for (const Keyed& last : _lastTouched)
-        if (findTouched(last.Id) == touched.end())
+        if (!touchedIds.contains(last.Id))
             last.Timeline->SetToSetupPose(skeleton);
     _lastTouched = std::move(touched);
     Drain();

@@ -3,7 +3,10 @@
 #include "platform/skeleton/AnimationStateData.h"
 #include "platform/skeleton/TrackEntry.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -108,6 +111,10 @@ private:
     std::vector<std::shared_ptr<TrackEntry>> _tracks;
     std::vector<Queued> _queue;
     std::vector<Keyed> _lastTouched;
+    // Scratch of `Apply`, kept to spare allocations each frame.
+    std::unordered_set<uint64_t> _touchedIds;
+    std::unordered_set<uint64_t> _keyedIds;
+    std::vector<std::pair<const Skeletal::Timeline*, std::array<float, 4>>> _keyed;
     bool _draining = false;
     float _timeScale = 1;
 };
