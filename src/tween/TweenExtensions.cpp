@@ -27,6 +27,11 @@ const PropertyProvider<ColorProvider<Material>, static_cast<Color (Material::*)(
                        static_cast<void (Material::*)(const Color&)>(&Material::SetColor)>
     s_materialColorProvider;
 
+const PropertyProvider<FloatProvider<Camera>, &Camera::FieldOfView, &Camera::SetFieldOfView>
+    s_cameraFieldOfViewProvider;
+const PropertyProvider<ColorProvider<SpriteRenderer>, &SpriteRenderer::GetColor, &SpriteRenderer::SetColor>
+    s_spriteColorProvider;
+
 const InlineStyleTranslateProvider s_styleTranslateProvider;
 const InlineStyleScaleProvider s_styleScaleProvider;
 const InlineStyleRotateProvider s_styleRotateProvider;
@@ -202,6 +207,21 @@ Tween TweenExtensions::TweenLookAt(Transform& target, Vector3 to)
 Tween TweenExtensions::TweenLookAt(Transform& target, Vector3 to, Vector3 up)
 {
     return Tween::To(&s_transformRotationProvider, target, Quaternion::LookRotation(to, up));
+}
+
+Tween TweenExtensions::TweenFieldOfView(Camera& target, float to)
+{
+    return Tween::To(&s_cameraFieldOfViewProvider, target, to);
+}
+
+Tween TweenExtensions::TweenColor(SpriteRenderer& target, Color to, ColorOptions options)
+{
+    return Tween::To(&s_spriteColorProvider, target, to, options);
+}
+
+Tween TweenExtensions::TweenAlpha(SpriteRenderer& target, float to)
+{
+    return Tween::To(&s_spriteColorProvider, target, Color{0, 0, 0, to}, ColorOptions::IgnoreRGB);
 }
 
 Tween TweenExtensions::TweenColor(Material& target, Color to, ColorOptions options)

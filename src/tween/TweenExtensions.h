@@ -6,8 +6,10 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
+#include "platform/gfx/Camera.h"
 #include "platform/gfx/Material.h"
 #include "platform/gfx/MaterialPropertyBlock.h"
+#include "platform/gfx/SpriteRenderer.h"
 #include "platform/uielements/VisualElement.h"
 #include "tween/MemberProvider.h"
 #include "tween/ProviderOptions.h"
@@ -48,6 +50,14 @@ public:
     // To the rotation that looks along the direction `to` (not towards a point).
     static Tween TweenLookAt(Transform& target, Vector3 to);
     static Tween TweenLookAt(Transform& target, Vector3 to, Vector3 up);
+
+    // Cameras and sprites.
+    using Camera = Zenvar::Engine::Camera;
+    using SpriteRenderer = Zenvar::Engine::SpriteRenderer;
+    static Tween TweenFieldOfView(Camera& target, float to);
+    static Tween TweenColor(SpriteRenderer& target, Color to, ColorOptions options = ColorOptions::None);
+    // Only alpha changes.
+    static Tween TweenAlpha(SpriteRenderer& target, float to);
 
     // Materials: the main colour, and numbered or named shader properties.
     static Tween TweenColor(Material& target, Color to, ColorOptions options = ColorOptions::None);

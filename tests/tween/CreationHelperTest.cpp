@@ -3,10 +3,12 @@
 #include "platform/base/Exceptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/gfx/Camera.h"
 #include "platform/gfx/GraphicsDevice.h"
 #include "platform/gfx/Material.h"
 #include "platform/gfx/MaterialPropertyBlock.h"
 #include "platform/gfx/Shader.h"
+#include "platform/gfx/SpriteRenderer.h"
 #include "tween/Internals/TweenContext.h"
 #include "tween/ShaderPropertyIds.h"
 #include "tween/TweenExtensions.h"
@@ -92,8 +94,25 @@ TEST_F(MaterialHelperTest, AlphaKeepsTheColourChannels)
 {
     _material.SetColor(Color{1, 0, 0, 1});
     TweenExtensions::TweenAlpha(_material, 0.5f).Play();
+    GameObject& object = GameObject::Create("sprite");
+    auto& sprite = object.AddComponent<SpriteRenderer>();
+    sprite.SetColor(Color{0.2f, 0.4f, 0.6f, 1});
+    TweenExtensions::TweenAlpha(sprite, 0.0f).Play();
     Finish();
     EXPECT_TRUE(_material.GetColor() == Color(1, 0, 0, 0.5f));
+    EXPECT_TRUE(sprite.GetColor() == Color(0.2f, 0.4f, 0.6f, 0));
+    object.Destroy();
+}
+
+TEST_F(MaterialHelperTest, CameraFieldOfView)
+{
+    GameObject& object = GameObject::Create("camera");
+    auto& camera = object.AddComponent<Camera>();
+    camera.SetFieldOfView(60);
+    TweenExtensions::TweenFieldOfView(camera, 30).EaseInQuadratic().Play();
+    Frame(2);
+    EXPECT_FLOAT_EQ(camera.FieldOfView(), 60 - 30 * 0.25f);
+    object.Destroy();
 }
 
 TEST_F(MaterialHelperTest, ShaderPropertiesByNameAndNumber)
