@@ -15,6 +15,16 @@ namespace Zenvar::Testing
 
 using Engine::Input;
 
+namespace
+{
+// A coroutine function, not a capturing lambda: its parameters live in its frame.
+Task<> BindManagers(AsyncContext ctx, std::shared_ptr<TouchManager> touches, std::shared_ptr<GestureManager> gestures)
+{
+    co_await touches->BindAsync(ctx);
+    co_await gestures->BindAsync(ctx);
+}
+} // namespace
+
 UIInput::UIInput(UIHarness& ui, EngineHarness& engine, bool gestures) : _ui(ui), _engine(engine)
 {
     Input::Reset();
@@ -28,10 +38,7 @@ UIInput::UIInput(UIHarness& ui, EngineHarness& engine, bool gestures) : _ui(ui),
         _gestures = std::make_shared<GestureManager>();
         auto touches = _touches;
         auto managers = _gestures;
-        auto bind = Async::Run([touches, managers](AsyncContext ctx) -> Task<> {
-            co_await touches->BindAsync(ctx);
-            co_await managers->BindAsync(ctx);
-        });
+        auto bind = Async::Run([touches, managers](AsyncContext ctx) { return BindManagers(ctx, touches, managers); });
         EXPECT_TRUE(_engine.RunUntilComplete(bind)) << "the touch and gesture managers did not load";
     }
     _ui.Panel().EventHandler().ConnectToInput();
