@@ -4,6 +4,7 @@
 #include "platform/uielements/VisualElement.h"
 #include "platform/uielements/PanelEvents.h"
 #include "platform/uielements/PanelEventHandler.h"
+#include "platform/uielements/PanelUpdater.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +19,12 @@ Panel::Panel(PanelSettings settings) : _settings(settings), _root(std::make_shar
     _root->SetPseudoState(PseudoStates::Root, true);
     _root->SetPickingMode(PickingMode::Ignore);
     _root->AttachToPanel(this);
+    PanelUpdater::Register(*this);
 }
 
 Panel::~Panel()
 {
+    PanelUpdater::Unregister(*this);
     _root->AttachToPanel(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/uielements/FlexLayout.h"
 #include "platform/uielements/Panel.h"
+#include "platform/uielements/PanelUpdater.h"
+#include "support/EngineHarness.h"
 #include "platform/uielements/VisualElement.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +127,31 @@ TEST(LayoutIncremental, SubtreeMeasureWithWidthLimit)
     EXPECT_EQ(unlimited, Engine::Vector2(310, 30));
     auto limited = FlexLayout::ComputeSubtree(*box, 110, Undefined);
     EXPECT_EQ(limited, Engine::Vector2(110, 70));
+}
+
+TEST(PanelFrames, PanelsUpdateOnceEachEngineFrame)
+{
+    Zenvar::Testing::EngineHarness engine;
+    PanelUpdater::Install();
+    PanelUpdater::Install();
+    EXPECT_TRUE(PanelUpdater::IsInstalled());
+    {
+        Panel panel;
+        auto box = std::make_shared<VisualElement>();
+        box->Style().SetHeight(Length::Px(25));
+        panel.VisualTree().Add(box);
+        int ticks = 0;
+        box->Schedule().Execute([&] { ++ticks; })->Every(0);
+        engine.Step();
+        EXPECT_EQ(box->Layout().height, 25);
+        EXPECT_EQ(ticks, 1);
+        engine.Step(3);
+        EXPECT_EQ(ticks, 4);
+        box->Style().SetHeight(Length::Px(40));
+        engine.Step();
+        EXPECT_EQ(box->Layout().height, 40);
+    }
+    engine.Step(); // a destroyed panel is no longer updated
+    PanelUpdater::Uninstall();
+    EXPECT_FALSE(PanelUpdater::IsInstalled());
 }

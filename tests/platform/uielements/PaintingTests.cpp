@@ -1,6 +1,7 @@
 #include "platform/uielements/Font.h"
 #include "platform/uielements/Panel.h"
 #include "platform/uielements/PanelRenderer.h"
+#include "platform/uielements/SpriteSet.h"
 #include "platform/uielements/TemplateAsset.h"
 #include "platform/uielements/TemplateContainer.h"
 #include "platform/uielements/TextElement.h"
@@ -275,4 +276,69 @@ TEST(PanelScaling, ScaleModesAndCoordinates)
     s.screenDpi = 480;
     panel.SetSettings(s);
     EXPECT_FLOAT_EQ(panel.Scale(), 5);
+}
+
+TEST(TextLayoutShaping, SpritesByNameIndexAndCodePointAndGradients)
+{
+    auto heart = std::make_shared<Imaging::Image>();
+    heart->Width = heart->Height = 4;
+    heart->Rgba.assign(4 * 4 * 4, 0);
+    for (size_t i = 0; i < heart->Rgba.size(); i += 4)
+    {
+        heart->Rgba[i] = 255;
+        heart->Rgba[i + 3] = 255;
+    }
+    auto set = std::make_shared<SpriteSet>("emoji");
+    set->Add({"heart", 0x2764, heart});
+    set->Add({"star", 0, heart});
+    SpriteSet::ClearRegistry();
+    SpriteSet::Register(set);
+    TextSettings settings;
+    settings.fontSize = 20;
+    auto byName = TextLayout::Build(RichText::Parse("a<sprite name=\"star\">b"), settings);
+    auto byIndex = TextLayout::Build(RichText::Parse("a<sprite=0>b"), settings);
+    auto byCode = TextLayout::Build("a\u2764b", settings);
+    auto unknown = TextLayout::Build(RichText::Parse("a<sprite name=\"nope\">b"), settings);
+    auto sprites = [](const TextLayoutResult& r) {
+        std::vector<std::string> names;
+        for (auto& g : r.glyphs)
+            if (g.sprite)
+                names.push_back(g.sprite->name);
+        return names;
+    };
+    EXPECT_EQ(sprites(byName), (std::vector<std::string>{"star"}));
+    EXPECT_EQ(sprites(byIndex), (std::vector<std::string>{"heart"}));
+    EXPECT_EQ(sprites(byCode), (std::vector<std::string>{"heart"}));
+    EXPECT_TRUE(sprites(unknown).empty());
+    // The sprite takes the font size in width between its neighbours.
+    EXPECT_NEAR(byCode.glyphs[2].x - byCode.glyphs[1].x, 20, 0.01);
+
+    // A gradient runs from its top colour to its bottom colour down the glyphs.
+    RichText::RegisterGradient("fire", Engine::Color(1, 0, 0, 1), Engine::Color(0, 0, 1, 1));
+    Panel panel;
+    auto label = std::make_shared<Label>("<gradient=\"fire\">I</gradient>");
+    label->SetEnableRichText(true);
+    label->Style().SetFromText("font-size", "40px");
+    panel.VisualTree().Add(label);
+    auto image = PanelRenderer::Capture(*label);
+    int top = -1, bottom = -1, column = -1;
+    for (int y = 0; y < image.Height && top < 0; ++y)
+        for (int x = 0; x < image.Width; ++x)
+            if (At(image, x, y).a == 255)
+            {
+                top = y;
+                column = x;
+                break;
+            }
+    for (int y = image.Height - 1; y >= 0 && column >= 0; --y)
+        if (At(image, column, y).a == 255)
+        {
+            bottom = y;
+            break;
+        }
+    ASSERT_GE(top, 0);
+    ASSERT_GT(bottom, top + 10);
+    EXPECT_GT(At(image, column, top).r, 200);
+    EXPECT_GT(At(image, column, bottom).b, 200);
+    SpriteSet::ClearRegistry();
 }
