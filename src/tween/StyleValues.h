@@ -87,4 +87,6 @@ struct StyleTranslate
     StyleKeyword keyword = StyleKeyword::Undefined;
 };
 
+static_assert(sizeof(StyleTranslate) <= 32 && sizeof(StyleRotate) <= 32, "style values travel in variants");
+
 } // namespace Kiv::Tweening

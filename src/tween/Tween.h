@@ -181,4 +181,6 @@ private:
     Internals::TweenContext* _context = nullptr;
 };
 
+static_assert(sizeof(Tween) == 2 * sizeof(void*), "a handle is two words");
+
 } // namespace Kiv::Tweening

@@ -21,7 +21,8 @@ namespace Kiv::Tweening
 class Variant
 {
 public:
-    static constexpr size_t Capacity = 48;
+    // The largest kinds, style rotations and translations, take 28 bytes.
+    static constexpr size_t Capacity = 32;
 
     template <class T>
     static constexpr bool Holds = std::is_trivially_copyable_v<T> && sizeof(T) <= Capacity &&
