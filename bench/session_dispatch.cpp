@@ -11,6 +11,7 @@
 #include "platform/tasks/ConcurrentQueue.h"
 #include "protocol/Envelope.h"
 #include "protocol/FlatBufferBuilderPool.h"
+#include "protocol/Schema.h"
 #include "session/CoreModule.h"
 #include "session/RemoteEnvironment.h"
 #include "session/ServerMessage.h"

@@ -4,7 +4,6 @@
 // client reads them with. The first byte picks what the rest of the input is.
 
 #include "protocol/Envelope.h"
-#include "protocol/NestedBuffers.h"
 #include "protocol/events/CrewChestRules.h"
 #include "protocol/events/EventEnergy.h"
 #include "protocol/events/EventKinds.h"
@@ -14,9 +13,11 @@
 #include "protocol/events/StyleJudging.h"
 #include "protocol/feed/FeedRules.h"
 #include "protocol/inbox/InboxRules.h"
+#include "protocol/NestedBuffers.h"
 #include "protocol/room/FurnitureRules.h"
 #include "protocol/room/IsoRoomRules.h"
 #include "protocol/room/RoomRules.h"
+#include "protocol/Schema.h"
 #include "protocol/shop/CashShopRules.h"
 #include "protocol/shop/CouponCodes.h"
 #include "protocol/shop/GachaRules.h"

@@ -5,6 +5,7 @@
 #include "core/Signal.h"
 #include "protocol/Envelope.h"
 #include "protocol/InvalidMessageException.h"
+#include "protocol/Schema.h"
 #include "session/ServerMessage.h"
 #include "session/ServerMessageDispatcher.h"
 

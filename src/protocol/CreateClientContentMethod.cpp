@@ -1,6 +1,7 @@
 #include "protocol/CreateClientContentMethod.h"
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.socket.room.iso_generated.h"
+#include "protocol/generated/fbs.networking.socket.room3D_generated.h"
 
 #include <mutex>
 

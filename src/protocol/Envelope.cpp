@@ -1,6 +1,7 @@
 #include "protocol/Envelope.h"
 
 #include "protocol/FlatBufferBuilderPool.h"
+#include "protocol/generated/fbs.networking.socket_generated.h"
 
 namespace Zenvar::Protocol::Envelope
 {

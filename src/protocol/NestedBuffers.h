@@ -1,6 +1,7 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.item.core_generated.h"
+#include "protocol/generated/fbs.misc_generated.h"
 #include "protocol/VerifiedBuffer.h"
 
 #include <cstdint>

@@ -3,8 +3,9 @@
 #include "core/Collator.h"
 #include "core/CultureInfo.h"
 #include "core/ModuleInjector.h"
+#include "protocol/generated/fbs.networking.socket.user_generated.h"
 #include "session/HttpManager.h"
-#include "session/Session.h"
+#include "session/SessionRequests.h"
 #include "session/Settings.h"
 #include "session/UIApplication.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/IModule.h"
 #include "core/Module.h"
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.user_generated.h"
 #include "session/NotificationSetting.h"
 #include "session/SessionSignals.h"
 

@@ -2,12 +2,13 @@
 
 #include "platform/base/Exceptions.h"
 #include "protocol/FlatBufferBuilderPool.h"
-#include "protocol/Schema.h"
+#include "protocol/SchemaTypes.h"
 #include "session/ClientRequest.h"
-#include "session/generated/SessionTables.h"
+#include "session/generated/ClientRoutes.h"
 
 #include <string>
 #include <string_view>
+#include <typeindex>
 
 namespace Zenvar
 {
@@ -16,9 +17,11 @@ namespace Zenvar
 // wrapped in its service's content table, finished as a buffer of its own, and
 // carried as the payload of a ClientMessage envelope with a fresh id. Which
 // service carries a request type, and under which tag, comes from the schema's
-// client unions (SessionTables). Every entry takes the builder the request was
-// built on and hands it back to the pool; a request that fails before its
-// content is finished drops the builder instead.
+// client unions (SessionTables, generated with the wrappers of every service).
+// Every entry takes the builder the request was built on and hands it back to
+// the pool; a request that fails before its content is finished drops the
+// builder instead. Needs no generated schema header: a manager includes its own
+// service's header for the tables it builds.
 class ClientContentExtensions
 {
 public:
@@ -32,7 +35,7 @@ public:
     {
         constexpr auto& routes = SessionTables::ClientRoutes<TIn>::Routes;
         if constexpr (routes.size() == 1)
-            return Wrap(routes[0].Service, routes[0].Tag, offset.o, std::move(fbb));
+            return SessionTables::Wrap(routes[0].Service, routes[0].Tag, offset.o, std::move(fbb));
         else
             throw NotImplementedException("Missing method `ClientContentExtensions.ToClientRequest(Offset<" +
                                           ShortName<TIn>() + ">, FlatBufferBuilder)'");
@@ -49,10 +52,9 @@ public:
             for (const auto& route : routes)
             {
                 if (route.Service == envelope)
-                    return Wrap(route.Service, route.Tag, offset.o, std::move(fbb));
+                    return SessionTables::Wrap(route.Service, route.Tag, offset.o, std::move(fbb));
             }
-            throw NotImplementedException(std::string("envelope '") +
-                                          fbs::networking::socket::EnumNameClientServiceType(envelope) +
+            throw NotImplementedException("envelope '" + ServiceName(envelope) +
                                           "' not supported for request type '" + ShortName<TIn>() + "'");
         }
         else
@@ -61,37 +63,13 @@ public:
                 ShortName<TIn>() + ">, FlatBufferBuilder)'");
     }
 
-    // An already built table wrapped under the given tag of one service.
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::user::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::system::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::feed::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::inbox::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::room::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::room::iso::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::shop::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::crew::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::events::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
-    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb,
-                                         fbs::networking::socket::room3D::AnyClientContent contentType,
-                                         flatbuffers::uoffset_t offset);
+    // An already built table wrapped under the given tag of one service (a
+    // service's AnyClientContent value).
+    template <class TTag>
+    static ClientRequest ToClientRequest(FlatBufferBuilderPtr fbb, TTag contentType, flatbuffers::uoffset_t offset)
+    {
+        return SessionTables::WrapContent(std::move(fbb), contentType, offset);
+    }
 
     // The short name of a schema table type ("VWChatEvent").
     template <class T> static std::string ShortName()
@@ -101,10 +79,14 @@ public:
         return std::string(dot == std::string_view::npos ? full : full.substr(dot + 1));
     }
 
-private:
-    // The wrapper of `service` with the tag; a service without client content fails.
-    static ClientRequest Wrap(ClientServiceType service, uint8_t tag, flatbuffers::uoffset_t offset,
-                              FlatBufferBuilderPtr fbb);
+    // The schema's name of a client service ("IsoRoom").
+    static std::string ServiceName(ClientServiceType service);
+
+    // Finishes the content table at `content` as the builder's buffer, hands the
+    // builder back to the pool and wraps the bytes in a fresh envelope; the
+    // generated wrappers of every service end here.
+    static ClientRequest FinishContent(ClientServiceType service, FlatBufferBuilderPtr fbb,
+                                       flatbuffers::uoffset_t content, std::type_index contentType);
 };
 
 } // namespace Zenvar

@@ -1,6 +1,7 @@
 #include "session/FeatureManager.h"
 
 #include "platform/tasks/Tasks.h"
+#include "protocol/generated/fbs.user_generated.h"
 
 namespace Zenvar
 {

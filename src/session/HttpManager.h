@@ -4,7 +4,7 @@
 #include "core/Module.h"
 #include "platform/net/HttpClient.h"
 #include "protocol/FlatBufferBuilderPool.h"
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.http_generated.h"
 #include "session/RemoteEnvironment.h"
 
 #include <memory>

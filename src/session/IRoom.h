@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/SchemaTypes.h"
 
 #include <string>
 

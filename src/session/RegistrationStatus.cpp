@@ -1,5 +1,7 @@
 #include "session/RegistrationStatus.h"
 
+#include "protocol/generated/fbs.user_generated.h"
+
 namespace Zenvar
 {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/base/Exceptions.h"
-#include "protocol/Schema.h"
+#include "protocol/SchemaTypes.h"
 
 #include <memory>
 #include <optional>
@@ -35,10 +35,7 @@ public:
     const std::optional<ErrorResponsePtr>& ErrorResponse() const noexcept { return _errorResponse; }
 
 private:
-    static std::string MessageOf(const ErrorResponsePtr& error)
-    {
-        return error && error->Message() ? error->Message()->str() : std::string();
-    }
+    static std::string MessageOf(const ErrorResponsePtr& error);
 
     std::type_index _requestType;
     std::optional<ErrorResponsePtr> _errorResponse;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.room.core_generated.h"
 
 #include <string>
 

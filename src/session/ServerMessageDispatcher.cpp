@@ -2,9 +2,9 @@
 
 #include "protocol/InvalidMessageException.h"
 #include "protocol/VerifiedBuffer.h"
+#include "session/generated/ServerDispatch.h"
 #include "session/ICurrentRoom.h"
 #include "session/ServerMessage.h"
-#include "session/generated/SessionTables.h"
 
 #include <memory>
 #include <string>
@@ -99,6 +99,15 @@ template <class TContent> void DispatchService(const socket::ServerMessage& fram
                                   "` not handled");
 }
 
+// Dispatches a frame of the service whose content table the generated service switch names.
+struct ServiceVisitor
+{
+    const socket::ServerMessage& frame;
+    const Payload& payload;
+
+    template <class TContent> void Service() const { DispatchService<TContent>(frame, payload); }
+};
+
 } // namespace
 
 void ServerMessageDispatcher::Dispatch(const socket::ServerMessage& serverMessage)
@@ -116,32 +125,13 @@ void ServerMessageDispatcher::Dispatch(const socket::ServerMessage& serverMessag
     case socket::ServerServiceType::KeepAlive:
         Raise(serverMessage, ReadRoot<socket::KeepAliveEvent>(payload));
         return;
-    case socket::ServerServiceType::User:
-        return DispatchService<socket::user::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::System:
-        return DispatchService<socket::system::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Feed:
-        return DispatchService<socket::feed::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Inbox:
-        return DispatchService<socket::inbox::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Notification:
-        return DispatchService<socket::notification::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::IsoRoom:
-        return DispatchService<socket::room::iso::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Room:
-        return DispatchService<socket::room::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Shop:
-        return DispatchService<socket::shop::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Crew:
-        return DispatchService<socket::crew::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Event:
-        return DispatchService<socket::events::ServerContent>(serverMessage, payload);
-    case socket::ServerServiceType::Room3D:
-        return DispatchService<socket::room3D::ServerContent>(serverMessage, payload);
     default:
-        // Legacy JSON, JSON, the draw and werewolves rooms, and unknown services.
-        return;
+        break;
     }
+    // The services with content tables; legacy JSON, JSON, the draw and werewolves
+    // rooms, and unknown services end without a signal.
+    const ServiceVisitor visitor{serverMessage, payload};
+    SessionTables::VisitServerService(serverMessage.Type(), visitor);
 }
 
 } // namespace Zenvar

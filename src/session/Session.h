@@ -1,22 +1,17 @@
 #pragma once
 
-#include "core/Async.h"
 #include "core/AsyncContext.h"
 #include "core/IModule.h"
 #include "core/Module.h"
 #include "core/Signal.h"
-#include "platform/engine/Debug.h"
 #include "protocol/Envelope.h"
 #include "protocol/FlatBufferBuilderPool.h"
-#include "protocol/Schema.h"
-#include "session/ClientContentExtensions.h"
-#include "session/RequestErrorException.h"
+#include "protocol/SchemaTypes.h"
 #include "session/ServerMessage.h"
 #include "session/SessionError.h"
 #include "session/SessionStartError.h"
 #include "session/SessionState.h"
 #include "session/WebSocket.h"
-#include "session/WebSocketExceptions.h"
 
 #include <atomic>
 #include <functional>
@@ -45,6 +40,11 @@ struct NativeApplicationStateChanged;
 // sends of every manager. A session is started when the server's session metadata
 // arrives. Everything but the reader loop, one-way sends and CheckConnection runs
 // on the main thread.
+//
+// This header names schema types only through their declarations, so that every
+// file that talks to the session does not pay for the generated schema. The typed
+// sends are declared here and defined in "session/SessionRequests.h", which a
+// manager includes together with its own service's generated header.
 class Session final : public Module<Session>, public IModule
 {
 public:
@@ -53,7 +53,8 @@ public:
 
     struct LoginCredentials
     {
-        fbs::networking::http::AnyLoginType LoginType = fbs::networking::http::AnyLoginType::NONE;
+        // NONE (0) until a login type is chosen.
+        fbs::networking::http::AnyLoginType LoginType{};
         std::string Username;
         std::string Password;
         // The social service's access token (for Apple, the identity token).
@@ -136,40 +137,28 @@ public:
     // RequestErrorException for an error reply with that id. Ends with
     // AsyncCancelException when the session is not connected, when the context is
     // cancelled, and when the session stops while the request waits. Takes the
-    // builder. Main thread.
+    // builder. Main thread. Defined in "session/SessionRequests.h".
     template <class TIn, class TOut>
     Task<std::shared_ptr<const TOut>> SendAsync(AsyncContext ctx, FlatBufferBuilderPtr fbb,
                                                 flatbuffers::Offset<TIn> offset,
-                                                std::optional<ClientServiceType> envelope = std::nullopt)
-    {
-        return RequestAsync<TIn, TOut>(this, std::move(ctx), std::move(fbb), offset, envelope);
-    }
+                                                std::optional<ClientServiceType> envelope = std::nullopt);
 
     // A one-way message; dropped without an error when the session is not connected.
-    // Any thread.
+    // Any thread. Defined in "session/SessionRequests.h".
     template <class TIn>
     Task<> SendAsync(AsyncContext ctx, FlatBufferBuilderPtr fbb, flatbuffers::Offset<TIn> offset,
-                     std::optional<ClientServiceType> envelope = std::nullopt)
-    {
-        return OneWayAsync<TIn>(this, std::move(ctx), std::move(fbb), offset, envelope);
-    }
+                     std::optional<ClientServiceType> envelope = std::nullopt);
 
     // The one-way send run on a worker. With `wait` the caller blocks until the
     // bytes are queued for writing, except on the main thread while the session is
-    // starting, where waiting would hold up the start itself.
+    // starting, where waiting would hold up the start itself. Defined in
+    // "session/SessionRequests.h".
     template <class TIn>
     void Send(FlatBufferBuilderPtr fbb, flatbuffers::Offset<TIn> offset, bool wait,
-              std::optional<ClientServiceType> envelope = std::nullopt)
-    {
-        if (State() == SessionState::Stopped || !Socket())
-            return;
-        auto builder = std::make_shared<FlatBufferBuilderPtr>(std::move(fbb));
-        auto ctx =
-            Async::RunInThread([this, builder, offset, envelope](const AsyncContext& c)
-                               { return OneWayAsync<TIn>(this, c, std::move(*builder), offset, envelope); });
-        if (wait && !(Async::IsMainThread() && State() == SessionState::Starting))
-            ctx.Join();
-    }
+              std::optional<ClientServiceType> envelope = std::nullopt);
+
+    // Counts the stops, so that a request can tell that its session has gone.
+    uint64_t RunNumber() const { return _runNumber; }
 
     struct Run;
 
@@ -198,132 +187,11 @@ private:
     void OnAppPauseChanged(const Signals::AppPauseChanged& signal);
     void OnNativeApplicationStateChanged(const Signals::NativeApplicationStateChanged& signal);
 
-    // The state of one request and its reply.
-    template <class TOut> struct Exchange
-    {
-        std::string id;
-        std::shared_ptr<const TOut> reply;
-        bool arrived = false;
-        std::shared_ptr<const fbs::networking::ErrorResponse> error;
-    };
-
-    // Removes a request's two listeners however the request ends.
-    template <class TOut> struct ExchangeListeners
-    {
-        SignalDelegate<ServerMessage<TOut>> reply;
-        SignalDelegate<ServerMessage<fbs::networking::ErrorResponse>> error;
-        ExchangeListeners(SignalDelegate<ServerMessage<TOut>> r,
-                          SignalDelegate<ServerMessage<fbs::networking::ErrorResponse>> e)
-            : reply(std::move(r)), error(std::move(e))
-        {
-            Signal<ServerMessage<TOut>>::AddListener(reply);
-            Signal<ServerMessage<fbs::networking::ErrorResponse>>::AddListener(error);
-        }
-        ~ExchangeListeners()
-        {
-            Signal<ServerMessage<TOut>>::RemoveListener(reply);
-            Signal<ServerMessage<fbs::networking::ErrorResponse>>::RemoveListener(error);
-        }
-        ExchangeListeners(const ExchangeListeners&) = delete;
-        ExchangeListeners& operator=(const ExchangeListeners&) = delete;
-    };
-
-    static ClientRequest MakeRequest(FlatBufferBuilderPtr fbb, auto offset,
-                                     std::optional<ClientServiceType> envelope)
-    {
-        if (envelope)
-            return ClientContentExtensions::ToClientRequest(offset, *envelope, std::move(fbb));
-        return ClientContentExtensions::ToClientRequest(offset, std::move(fbb));
-    }
-
-    template <class TIn, class TOut>
-    static Task<std::shared_ptr<const TOut>>
-    RequestAsync(Session* self, AsyncContext ctx, FlatBufferBuilderPtr fbb, flatbuffers::Offset<TIn> offset,
-                 std::optional<ClientServiceType> envelope)
-    {
-        const bool connected = co_await self->CheckConnection(ctx);
-        if (!connected)
-        {
-            Engine::Debug::Log("Session: AsyncCancelException");
-            throw AsyncCancelException();
-        }
-        // A stop while the request waits ends the wait: no later session will answer it.
-        const uint64_t run = self->_runNumber;
-        std::exception_ptr passOn;
-        std::optional<std::string> wrapped;
-        std::shared_ptr<const TOut> result;
-        try
-        {
-            auto request = MakeRequest(std::move(fbb), offset, envelope);
-            auto exchange = std::make_shared<Exchange<TOut>>();
-            exchange->id = request.Id;
-            ExchangeListeners<TOut> listeners(
-                [exchange](const ServerMessage<TOut>& message)
-                {
-                    if (!exchange->arrived && message.Id == exchange->id)
-                    {
-                        exchange->reply = message.Content;
-                        exchange->arrived = true;
-                    }
-                },
-                [exchange](const ServerMessage<fbs::networking::ErrorResponse>& message)
-                {
-                    if (!exchange->error && message.Id == exchange->id)
-                        exchange->error = message.Content;
-                });
-            auto socket = self->Socket();
-            if (!socket)
-                throw WebSocketNotConnectedException();
-            socket->Write(std::move(request.Payload));
-            for (;;)
-            {
-                if (exchange->arrived)
-                    break;
-                if (exchange->error)
-                    throw RequestErrorException::For<TIn>(exchange->error);
-                if (self->_runNumber != run || self->State() == SessionState::Stopped)
-                    throw AsyncCancelException();
-                co_await ctx.Yield();
-            }
-            result = exchange->reply;
-        }
-        catch (const RequestErrorException&)
-        {
-            passOn = std::current_exception();
-        }
-        catch (const OperationCanceledException&)
-        {
-            passOn = std::current_exception();
-        }
-        catch (const std::exception& e)
-        {
-            wrapped = e.what();
-        }
-        if (passOn)
-            std::rethrow_exception(passOn);
-        if (wrapped)
-            throw WebSocketException(*wrapped);
-        co_return result;
-    }
-
-    template <class TIn>
-    static Task<> OneWayAsync(Session* self, AsyncContext ctx, FlatBufferBuilderPtr fbb,
-                              flatbuffers::Offset<TIn> offset, std::optional<ClientServiceType> envelope)
-    {
-        const bool connected = co_await self->CheckConnection(ctx);
-        if (!connected)
-            co_return;
-        auto request = MakeRequest(std::move(fbb), offset, envelope);
-        if (auto socket = self->Socket())
-            socket->Write(std::move(request.Payload));
-    }
-
     std::atomic<int> _keepAliveInterval{15};
     std::atomic<int> _keepAliveTimeout{20};
     std::atomic<int> _loopInterval{10};
     std::atomic<std::shared_ptr<WebSocket>> _socket;
     std::shared_ptr<Run> _run;
-    // Counts the stops, so that a request can tell that its session has gone.
     uint64_t _runNumber = 0;
     std::atomic<bool> _paused{false};
     SessionError _error = SessionError::None;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Signal.h"
-#include "protocol/Schema.h"
+#include "protocol/SchemaTypes.h"
 
 #include <memory>
 

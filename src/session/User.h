@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.crew_generated.h"
 #include "session/UserProperty.h"
 
 #include <memory>

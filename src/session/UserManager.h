@@ -2,7 +2,7 @@
 
 #include "core/IModule.h"
 #include "core/Module.h"
-#include "protocol/Schema.h"
+#include "protocol/SchemaTypes.h"
 #include "session/User.h"
 
 #include <map>

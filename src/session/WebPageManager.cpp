@@ -1,6 +1,7 @@
 #include "session/WebPageManager.h"
 
-#include "session/Session.h"
+#include "protocol/generated/fbs.networking.socket.user_generated.h"
+#include "session/SessionRequests.h"
 
 namespace Zenvar
 {

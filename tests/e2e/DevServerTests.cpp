@@ -1,10 +1,11 @@
+#include "protocol/Schema.h"
 #include "SessionFixture.h"
 
-#include "StaticFiles.h"
 #include "core/ObjectId.h"
 #include "platform/net/HttpClient.h"
 #include "protocol/FlatBufferBuilderPool.h"
 #include "session/CoreModule.h"
+#include "StaticFiles.h"
 
 #include <fstream>
 

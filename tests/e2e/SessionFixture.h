@@ -1,11 +1,12 @@
 #pragma once
 
+#include "protocol/Schema.h"
 #include "session/FakeRoomManager.h"
 #include "support/EngineHarness.h"
 
-#include "DevServer.h"
 #include "core/Async.h"
 #include "core/AsyncStats.h"
+#include "DevServer.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/ProtectedStore.h"
 #include "session/CoreModule.h"

@@ -1,3 +1,4 @@
+#include "protocol/Schema.h"
 #include "SessionFixture.h"
 
 #include "session/RequestErrorException.h"

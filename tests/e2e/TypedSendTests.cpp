@@ -1,3 +1,5 @@
+#include "protocol/Schema.h"
+#include "session/SessionRequests.h"
 #include "SessionFixture.h"
 
 #include "protocol/FlatBufferBuilderPool.h"

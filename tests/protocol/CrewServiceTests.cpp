@@ -5,7 +5,7 @@
 #include "ServiceSchemaTesting.h"
 
 #include "protocol/crew/CrewRules.h"
-#include "protocol/crew/CrewServiceReplies.h"
+#include "protocol/generated/ServiceReplies.h"
 
 #include <chrono>
 

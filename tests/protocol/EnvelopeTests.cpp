@@ -1,6 +1,7 @@
 #include "protocol/ClientMetadataWriter.h"
 #include "protocol/Envelope.h"
 #include "protocol/FlatBufferBuilderPool.h"
+#include "protocol/Schema.h"
 
 #include <gtest/gtest.h>
 

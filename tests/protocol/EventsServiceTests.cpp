@@ -10,9 +10,9 @@
 #include "protocol/events/EventKinds.h"
 #include "protocol/events/EventStandings.h"
 #include "protocol/events/EventThemes.h"
-#include "protocol/events/EventsServiceReplies.h"
 #include "protocol/events/LuckyTokenBoostLadder.h"
 #include "protocol/events/StyleJudging.h"
+#include "protocol/generated/ServiceReplies.h"
 
 #include <chrono>
 

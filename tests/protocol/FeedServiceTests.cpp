@@ -5,7 +5,7 @@
 #include "ServiceSchemaTesting.h"
 
 #include "protocol/feed/FeedRules.h"
-#include "protocol/feed/FeedServiceReplies.h"
+#include "protocol/generated/ServiceReplies.h"
 
 #include <chrono>
 

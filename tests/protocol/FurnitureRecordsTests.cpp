@@ -1,6 +1,7 @@
 // The furniture records: how descriptors, placed pieces and owned furniture are read, and how the
 // room designer writes a piece.
 
+#include "protocol/Schema.h"
 #include "ServiceSchemaTesting.h"
 
 #include "protocol/NestedBuffers.h"

@@ -4,8 +4,8 @@
 
 #include "ServiceSchemaTesting.h"
 
+#include "protocol/generated/ServiceReplies.h"
 #include "protocol/inbox/InboxRules.h"
-#include "protocol/inbox/InboxServiceReplies.h"
 
 #include <chrono>
 

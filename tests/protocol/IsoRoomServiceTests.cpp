@@ -4,8 +4,8 @@
 
 #include "ServiceSchemaTesting.h"
 
+#include "protocol/generated/ServiceReplies.h"
 #include "protocol/room/IsoRoomRules.h"
-#include "protocol/room/IsoRoomServiceReplies.h"
 #include "protocol/room/RoomRules.h"
 
 #include <chrono>
@@ -155,55 +155,6 @@ TEST_P(IsoRoomServiceRequestRoundTrip, ReadsBackWhatWasBuilt)
 INSTANTIATE_TEST_SUITE_P(
     Requests, IsoRoomServiceRequestRoundTrip,
     testing::Values(
-        RoundTrip{"room_VWChatEvent", Tag::room_VWChatEvent,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("Message");
-                      auto v1 = b.CreateString("RoomId");
-                      auto v2 = b.CreateString("UserId");
-                      auto v5 = b.CreateString("WhisperTargetId");
-                      return fbs::networking::socket::room::CreateVWChatEvent(
-                                 b, v0, v1, v2, true, fbs::networking::socket::room::ChatBubbleColor::Yellow,
-                                 v5)
-                          .Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t = static_cast<const fbs::networking::socket::room::VWChatEvent*>(p);
-                      EXPECT_EQ(Str(t->Message()), "Message");
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                      EXPECT_EQ(Str(t->UserId()), "UserId");
-                      EXPECT_EQ(t->IsSystem(), true);
-                      EXPECT_EQ(t->Color(), fbs::networking::socket::room::ChatBubbleColor::Yellow);
-                      EXPECT_EQ(Str(t->WhisperTargetId()), "WhisperTargetId");
-                  }},
-        RoundTrip{"room_SetIndicatorEvent", Tag::room_SetIndicatorEvent,
-                  [](Builder& b)
-                  {
-                      auto v0 = MakeTypingIndicator(b);
-                      auto v1 = b.CreateString("EntityId");
-                      auto v2 = b.CreateString("RoomId");
-                      return fbs::networking::socket::room::CreateSetIndicatorEvent(b, v0, v1, v2).Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t = static_cast<const fbs::networking::socket::room::SetIndicatorEvent*>(p);
-                      ExpectTypingIndicator(t->Indicator());
-                      EXPECT_EQ(Str(t->EntityId()), "EntityId");
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                  }},
-        RoundTrip{"room_LeaveCurrentRoomEvent", Tag::room_LeaveCurrentRoomEvent,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("RoomId");
-                      return fbs::networking::socket::room::CreateLeaveCurrentRoomEvent(b, v0).Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t =
-                          static_cast<const fbs::networking::socket::room::LeaveCurrentRoomEvent*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                  }},
         RoundTrip{"DeployRoomStructuresRequest", Tag::DeployRoomStructuresRequest,
                   [](Builder& b)
                   {
@@ -285,21 +236,6 @@ INSTANTIATE_TEST_SUITE_P(
                       const auto* t =
                           static_cast<const fbs::networking::socket::room::iso::GetRoomTeleportsRequest*>(p);
                       EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                  }},
-        RoundTrip{"AnchorHitRequest", Tag::AnchorHitRequest,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("RoomId");
-                      auto v1 = b.CreateString("EntityId");
-                      return fbs::networking::socket::room::iso::CreateAnchorHitRequest(b, v0, v1, 4).Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t =
-                          static_cast<const fbs::networking::socket::room::iso::AnchorHitRequest*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                      EXPECT_EQ(Str(t->EntityId()), "EntityId");
-                      EXPECT_EQ(t->AnchorIx(), 4);
                   }},
         RoundTrip{"FloorHitRequest", Tag::FloorHitRequest,
                   [](Builder& b)

@@ -4,6 +4,7 @@
 
 #include "protocol/FlatBufferBuilderPool.h"
 #include "protocol/NestedBuffers.h"
+#include "protocol/Schema.h"
 #include "protocol/VerifiedBuffer.h"
 
 #include <gtest/gtest.h>

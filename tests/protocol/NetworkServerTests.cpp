@@ -1,4 +1,5 @@
 #include "protocol/Envelope.h"
+#include "protocol/Schema.h"
 #include "protocol/server/NetworkServer.h"
 
 #include <gtest/gtest.h>

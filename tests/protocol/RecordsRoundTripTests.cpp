@@ -3,6 +3,7 @@
 
 #include "protocol/ClientMetadataWriter.h"
 #include "protocol/NestedBuffers.h"
+#include "protocol/Schema.h"
 #include "protocol/VerifiedBuffer.h"
 
 #include <gtest/gtest.h>

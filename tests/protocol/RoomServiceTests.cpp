@@ -4,9 +4,9 @@
 
 #include "ServiceSchemaTesting.h"
 
+#include "protocol/generated/ServiceReplies.h"
 #include "protocol/room/IsoRoomRules.h"
 #include "protocol/room/RoomRules.h"
-#include "protocol/room/RoomServiceReplies.h"
 
 #include <chrono>
 
@@ -186,39 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(Str(t->PreferredLanguageCode()), "PreferredLanguageCode");
                       EXPECT_EQ(Str(t->Deeplink()), "Deeplink");
                   }},
-        RoundTrip{"socket_KeepAliveEvent", Tag::socket_KeepAliveEvent,
-                  [](Builder& b) {
-                      return fbs::networking::socket::CreateKeepAliveEventDirect(b, "room-1", true,
-                                                                                 "instance-1")
-                          .Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t = static_cast<const fbs::networking::socket::KeepAliveEvent*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "room-1");
-                      EXPECT_TRUE(t->Spectating());
-                      EXPECT_EQ(Str(t->InstanceId()), "instance-1");
-                  }},
-        RoundTrip{
-            "AvatarEmoteEvent", Tag::AvatarEmoteEvent,
-            [](Builder& b)
-            {
-                auto v0 = b.CreateString("ClientId");
-                auto v1 = b.CreateString("RoomId");
-                auto v2 = b.CreateString("TargetAvatarId");
-                auto v3 = b.CreateString("EmoteState");
-                auto v4 = b.CreateString("EmoteId");
-                return fbs::networking::socket::room::CreateAvatarEmoteEvent(b, v0, v1, v2, v3, v4).Union();
-            },
-            [](const void* p)
-            {
-                const auto* t = static_cast<const fbs::networking::socket::room::AvatarEmoteEvent*>(p);
-                EXPECT_EQ(Str(t->ClientId()), "ClientId");
-                EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                EXPECT_EQ(Str(t->TargetAvatarId()), "TargetAvatarId");
-                EXPECT_EQ(Str(t->EmoteState()), "EmoteState");
-                EXPECT_EQ(Str(t->EmoteId()), "EmoteId");
-            }},
         RoundTrip{"CreateRoomRequest", Tag::CreateRoomRequest,
                   [](Builder& b)
                   {
@@ -322,39 +289,6 @@ INSTANTIATE_TEST_SUITE_P(
                       const auto* t = static_cast<const fbs::networking::socket::room::DeleteRoomRequest*>(p);
                       EXPECT_EQ(Str(t->RoomId()), "RoomId");
                   }},
-        RoundTrip{"SetIdleAnimationRequest", Tag::SetIdleAnimationRequest,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("RoomId");
-                      auto v1 = b.CreateString("Animation");
-                      return fbs::networking::socket::room::CreateSetIdleAnimationRequest(b, v0, v1).Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t =
-                          static_cast<const fbs::networking::socket::room::SetIdleAnimationRequest*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                      EXPECT_EQ(Str(t->Animation()), "Animation");
-                  }},
-        RoundTrip{"SendReactionRequest", Tag::SendReactionRequest,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("RoomId");
-                      auto v1 = b.CreateString("UserId");
-                      auto v3 = MakeItem(b, "TipItem");
-                      return fbs::networking::socket::room::CreateSendReactionRequest(
-                                 b, v0, v1, fbs::networking::socket::room::ReactionType::Heart, v3)
-                          .Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t =
-                          static_cast<const fbs::networking::socket::room::SendReactionRequest*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                      EXPECT_EQ(Str(t->UserId()), "UserId");
-                      EXPECT_EQ(t->Type(), fbs::networking::socket::room::ReactionType::Heart);
-                      ExpectItem(t->TipItem(), "TipItem");
-                  }},
         RoundTrip{"BoostRoomRequest", Tag::BoostRoomRequest,
                   [](Builder& b)
                   {
@@ -371,110 +305,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(t->CostType(),
                                 fbs::networking::socket::room::BoostRoomRequestCost::RoomBoostToken);
                       EXPECT_EQ(t->BoostAmount(), 14);
-                  }},
-        RoundTrip{"voice_AcceptSpeakerRequest", Tag::voice_AcceptSpeakerRequest,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("RoomId");
-                      return fbs::networking::socket::room::voice::CreateAcceptSpeakerRequest(b, v0).Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t =
-                          static_cast<const fbs::networking::socket::room::voice::AcceptSpeakerRequest*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                  }},
-        RoundTrip{"voice_AddVoiceTimeRequest", Tag::voice_AddVoiceTimeRequest,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("RoomId");
-                      return fbs::networking::socket::room::voice::CreateAddVoiceTimeRequest(b, v0).Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t =
-                          static_cast<const fbs::networking::socket::room::voice::AddVoiceTimeRequest*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                  }},
-        RoundTrip{
-            "voice_InviteSpeakerRequest", Tag::voice_InviteSpeakerRequest,
-            [](Builder& b)
-            {
-                auto v0 = b.CreateString("RoomId");
-                auto v1 = b.CreateString("UserId");
-                return fbs::networking::socket::room::voice::CreateInviteSpeakerRequest(b, v0, v1).Union();
-            },
-            [](const void* p)
-            {
-                const auto* t =
-                    static_cast<const fbs::networking::socket::room::voice::InviteSpeakerRequest*>(p);
-                EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                EXPECT_EQ(Str(t->UserId()), "UserId");
-            }},
-        RoundTrip{
-            "voice_RemoveSpeakerRequest", Tag::voice_RemoveSpeakerRequest,
-            [](Builder& b)
-            {
-                auto v0 = b.CreateString("RoomId");
-                auto v1 = b.CreateString("UserId");
-                return fbs::networking::socket::room::voice::CreateRemoveSpeakerRequest(b, v0, v1).Union();
-            },
-            [](const void* p)
-            {
-                const auto* t =
-                    static_cast<const fbs::networking::socket::room::voice::RemoveSpeakerRequest*>(p);
-                EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                EXPECT_EQ(Str(t->UserId()), "UserId");
-            }},
-        RoundTrip{
-            "voice_ChangeMuteStatusRequest", Tag::voice_ChangeMuteStatusRequest,
-            [](Builder& b)
-            {
-                auto v0 = b.CreateString("RoomId");
-                auto v1 = b.CreateString("UserId");
-                return fbs::networking::socket::room::voice::CreateChangeMuteStatusRequest(b, v0, v1, true)
-                    .Union();
-            },
-            [](const void* p)
-            {
-                const auto* t =
-                    static_cast<const fbs::networking::socket::room::voice::ChangeMuteStatusRequest*>(p);
-                EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                EXPECT_EQ(Str(t->UserId()), "UserId");
-                EXPECT_EQ(t->Muted(), true);
-            }},
-        RoundTrip{"voice_EndVoiceTimeRequest", Tag::voice_EndVoiceTimeRequest,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("RoomId");
-                      return fbs::networking::socket::room::voice::CreateEndVoiceTimeRequest(b, v0).Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t =
-                          static_cast<const fbs::networking::socket::room::voice::EndVoiceTimeRequest*>(p);
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                  }},
-        RoundTrip{"SendTipRequest", Tag::SendTipRequest,
-                  [](Builder& b)
-                  {
-                      auto v0 = b.CreateString("TargetId");
-                      auto v1 = MakeItem(b, "Item");
-                      auto v2 = b.CreateString("RoomId");
-                      auto v3 = b.CreateString("Message");
-                      return fbs::networking::socket::room::CreateSendTipRequest(b, v0, v1, v2, v3, true,
-                                                                                 fbs::inbox::TipType::TipJar)
-                          .Union();
-                  },
-                  [](const void* p)
-                  {
-                      const auto* t = static_cast<const fbs::networking::socket::room::SendTipRequest*>(p);
-                      EXPECT_EQ(Str(t->TargetId()), "TargetId");
-                      ExpectItem(t->Item(), "Item");
-                      EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                      EXPECT_EQ(Str(t->Message()), "Message");
-                      EXPECT_EQ(t->Anonymous(), true);
-                      EXPECT_EQ(t->TipType(), fbs::inbox::TipType::TipJar);
                   }},
         RoundTrip{
             "tip_jar_GetRecentTipsRequest", Tag::tip_jar_GetRecentTipsRequest,
@@ -518,23 +348,6 @@ INSTANTIATE_TEST_SUITE_P(
                     static_cast<const fbs::networking::socket::room::tip_jar::GetTipJarRequest*>(p);
                 EXPECT_EQ(Str(t->TipJarId()), "TipJarId");
                 EXPECT_EQ(Str(t->RoomId()), "RoomId");
-            }},
-        RoundTrip{
-            "SendChannelMessageRequest", Tag::SendChannelMessageRequest,
-            [](Builder& b)
-            {
-                auto v0 = b.CreateString("RoomId");
-                auto v1 = b.CreateString("Msg");
-                auto v3 = b.CreateVectorOfStrings({"OnlyTo-0", "OnlyTo-1"});
-                return fbs::networking::socket::room::CreateSendChannelMessageRequest(b, v0, v1, v3).Union();
-            },
-            [](const void* p)
-            {
-                const auto* t =
-                    static_cast<const fbs::networking::socket::room::SendChannelMessageRequest*>(p);
-                EXPECT_EQ(Str(t->RoomId()), "RoomId");
-                EXPECT_EQ(Str(t->Msg()), "Msg");
-                ExpectStrings(t->OnlyTo(), {"OnlyTo-0", "OnlyTo-1"});
             }}),
     [](const testing::TestParamInfo<RoundTrip<Tag>>& info) { return std::string(info.param.Name); });
 

@@ -21,6 +21,7 @@
 // schema writes some of them in snake case).
 
 #include <flatbuffers/reflection_generated.h>
+#include "protocol/Schema.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,6 +2,7 @@
 // records, as the generated binary schema must describe it: slot numbers,
 // types, defaults, required marks, enumerations and union member values.
 
+#include "protocol/Schema.h"
 #include "SchemaChecker.h"
 
 #include <gtest/gtest.h>

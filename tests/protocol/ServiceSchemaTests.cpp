@@ -3,6 +3,7 @@
 // types, defaults, required marks, enumerations and union member values. The records that the core
 // records carry are checked with the core schema.
 
+#include "protocol/Schema.h"
 #include "SchemaChecker.h"
 
 #include <gtest/gtest.h>

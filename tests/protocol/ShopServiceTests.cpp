@@ -6,6 +6,7 @@
 #include "ServiceSchemaTesting.h"
 
 #include "platform/engine/Debug.h"
+#include "protocol/generated/ServiceReplies.h"
 #include "protocol/services/PageCounter.h"
 #include "protocol/shop/CashShopRules.h"
 #include "protocol/shop/CouponCodes.h"
@@ -14,7 +15,6 @@
 #include "protocol/shop/LuckyWheelRules.h"
 #include "protocol/shop/MarketplaceRules.h"
 #include "protocol/shop/ShopHudFeatures.h"
-#include "protocol/shop/ShopServiceReplies.h"
 #include "protocol/shop/UserGrabRules.h"
 #include "protocol/shop/WishListRules.h"
 

@@ -1,5 +1,6 @@
 #include "protocol/Envelope.h"
 #include "protocol/FlatBufferBuilderPool.h"
+#include "protocol/Schema.h"
 #include "protocol/VerifiedBuffer.h"
 #include "session/ClientContentExtensions.h"
 

@@ -3,6 +3,7 @@
 #include "core/IModule.h"
 #include "core/Module.h"
 #include "core/ModuleInjector.h"
+#include "protocol/Schema.h"
 #include "session/ICurrentRoom.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+#include "protocol/Schema.h"
 #include "session/FakeRoomManager.h"
 
 #include "protocol/Envelope.h"

@@ -1,3 +1,4 @@
+#include "protocol/Schema.h"
 #include "support/EngineHarness.h"
 
 #include "session/SalePopupSignals.h"

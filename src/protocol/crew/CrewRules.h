@@ -1,6 +1,7 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.socket.crew_generated.h"
+#include "protocol/generated/fbs.networking.socket.notification_generated.h"
 
 #include <cstdint>
 #include <string>

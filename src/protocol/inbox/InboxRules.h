@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.socket.inbox_generated.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.socket.room.iso_generated.h"
 
 #include <array>
 #include <cstdint>

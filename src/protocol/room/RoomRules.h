@@ -1,6 +1,7 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.socket.room_generated.h"
+#include "protocol/generated/fbs.room.iso_generated.h"
 
 #include <chrono>
 #include <cstdint>

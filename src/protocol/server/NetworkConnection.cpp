@@ -2,6 +2,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/FlatBufferBuilderPool.h"
+#include "protocol/generated/fbs.networking_generated.h"
 
 #include <algorithm>
 

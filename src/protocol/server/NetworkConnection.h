@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/base/Delegate.h"
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.socket_generated.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/Schema.h"
+#include "protocol/generated/fbs.networking.socket.shop_generated.h"
 #include "protocol/shop/WireCost.h"
 
 #include <chrono>

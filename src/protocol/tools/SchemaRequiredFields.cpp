@@ -3,12 +3,14 @@
 // fields with (builder_required), the builder's Finish() calls
 // Zenvar::Protocol::CheckRequiredFields with the vtable offsets of those fields.
 //
-// Usage: zenvar_schema_required <generated header> <binary schema> <output header>
+// Usage: zenvar_schema_required <binary schema> <output directory> <generated headers...>
+// Each header is written under its own name into the output directory.
 
 #include <flatbuffers/reflection_generated.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -30,58 +32,20 @@ std::vector<char> ReadFile(const char* path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Copies one generated header to `out` with the check added to the Finish() of
+// every builder whose table has required fields; records the tables it patched.
+bool Patch(const char* path, const std::vector<char>& header,
+           const std::map<std::string, std::vector<uint16_t>>& required, std::set<std::string>& patched,
+           std::ostream& out)
 {
-    if (argc != 4)
-    {
-        std::cerr << "usage: " << argv[0] << " <generated header> <binary schema> <output header>\n";
-        return 2;
-    }
-    const auto header = ReadFile(argv[1]);
-    const auto bfbs = ReadFile(argv[2]);
-    if (header.empty() || bfbs.empty())
-    {
-        std::cerr << "cannot read " << (header.empty() ? argv[1] : argv[2]) << "\n";
-        return 1;
-    }
-    flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(bfbs.data()), bfbs.size());
-    if (!reflection::VerifySchemaBuffer(verifier))
-    {
-        std::cerr << argv[2] << " is not a binary schema\n";
-        return 1;
-    }
-    const auto* schema = reflection::GetSchema(bfbs.data());
-
-    std::map<std::string, std::vector<uint16_t>> required;
-    for (const auto* object : *schema->objects())
-    {
-        if (!object->fields())
-            continue;
-        std::vector<uint16_t> offsets;
-        for (const auto* field : *object->fields())
-        {
-            if (field->attributes() && field->attributes()->LookupByKey("builder_required"))
-                offsets.push_back(field->offset());
-        }
-        if (!offsets.empty())
-        {
-            std::sort(offsets.begin(), offsets.end());
-            required[object->name()->str()] = offsets;
-        }
-    }
-
     static const std::regex openNamespace(R"(^namespace (\w+) \{$)");
     static const std::regex closeNamespace(R"(^\}  // namespace (\w+)$)");
     static const std::regex builder(R"(^struct (\w+)Builder \{$)");
     static const std::regex finish(R"(^    auto o = flatbuffers::Offset<(\w+)>\(end\);$)");
 
     std::istringstream lines(std::string(header.begin(), header.end()));
-    std::ostringstream out;
     std::vector<std::string> namespaces;
     std::string currentTable;
-    std::set<std::string> patched;
     bool includeWritten = false;
     std::string line;
     std::smatch match;
@@ -100,8 +64,8 @@ int main(int argc, char** argv)
         {
             if (namespaces.empty() || namespaces.back() != match[1].str())
             {
-                std::cerr << "unbalanced namespace " << match[1] << " in " << argv[1] << "\n";
-                return 1;
+                std::cerr << "unbalanced namespace " << match[1] << " in " << path << "\n";
+                return false;
             }
             namespaces.pop_back();
         }
@@ -128,19 +92,86 @@ int main(int argc, char** argv)
     }
     if (!includeWritten)
     {
-        std::cerr << "no flatbuffers include in " << argv[1] << "\n";
+        std::cerr << "no flatbuffers include in " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+    {
+        std::cerr << "usage: " << argv[0] << " <binary schema> <output directory> <generated headers...>\n";
+        return 2;
+    }
+    const auto bfbs = ReadFile(argv[1]);
+    if (bfbs.empty())
+    {
+        std::cerr << "cannot read " << argv[1] << "\n";
         return 1;
+    }
+    flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(bfbs.data()), bfbs.size());
+    if (!reflection::VerifySchemaBuffer(verifier))
+    {
+        std::cerr << argv[1] << " is not a binary schema\n";
+        return 1;
+    }
+    const auto* schema = reflection::GetSchema(bfbs.data());
+    std::map<std::string, std::vector<uint16_t>> required;
+    for (const auto* object : *schema->objects())
+    {
+        if (!object->fields())
+            continue;
+        std::vector<uint16_t> offsets;
+        for (const auto* field : *object->fields())
+        {
+            if (field->attributes() && field->attributes()->LookupByKey("builder_required"))
+                offsets.push_back(field->offset());
+        }
+        if (!offsets.empty())
+        {
+            std::sort(offsets.begin(), offsets.end());
+            required[object->name()->str()] = offsets;
+        }
+    }
+
+    std::set<std::string> patched;
+    const std::filesystem::path outDir(argv[2]);
+    for (int i = 3; i < argc; ++i)
+    {
+        const auto header = ReadFile(argv[i]);
+        if (header.empty())
+        {
+            std::cerr << "cannot read " << argv[i] << "\n";
+            return 1;
+        }
+        std::ostringstream out;
+        if (!Patch(argv[i], header, required, patched, out))
+            return 1;
+        // Rewritten only when it changed, so that an unchanged file's users are not rebuilt.
+        const auto target = outDir / std::filesystem::path(argv[i]).filename();
+        const auto text = out.str();
+        const auto before = ReadFile(target.c_str());
+        if (std::string(before.begin(), before.end()) == text)
+            continue;
+        std::ofstream result(target, std::ios::binary | std::ios::trunc);
+        result << text;
+        if (!result)
+        {
+            std::cerr << "cannot write " << target << "\n";
+            return 1;
+        }
     }
     for (const auto& [table, offsets] : required)
     {
         if (!patched.count(table))
         {
-            std::cerr << "no builder found for " << table << " in " << argv[1] << "\n";
+            std::cerr << "no builder found for " << table << "\n";
             return 1;
         }
     }
-
-    std::ofstream result(argv[3], std::ios::binary | std::ios::trunc);
-    result << out.str();
-    return result ? 0 : 1;
+    return 0;
 }
