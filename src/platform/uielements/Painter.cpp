@@ -99,7 +99,6 @@ Painter::Painter(int width, int height)
     _target.Rgba.assign(static_cast<size_t>(_target.Width) * _target.Height * 4, 0);
     _transforms.push_back({});
     _clips.push_back({0, 0, _target.Width, _target.Height});
-    _opacity.push_back(1);
 }
 
 void Painter::Clear(Engine::Color color)
@@ -161,19 +160,51 @@ void Painter::PopClip()
         _clips.pop_back();
 }
 
-void Painter::PushOpacity(float opacity) { _opacity.push_back(_opacity.back() * Clamp01(opacity)); }
+void Painter::PushOpacity(float opacity)
+{
+    Layer entry;
+    entry.opacity = Clamp01(opacity);
+    entry.own = entry.opacity < 1;
+    _opacityStack.push_back(std::move(entry));
+    if (_opacityStack.back().own)
+    {
+        Layer layer;
+        layer.opacity = _opacityStack.back().opacity;
+        layer.pixels.Width = _target.Width;
+        layer.pixels.Height = _target.Height;
+        layer.pixels.Rgba.assign(_target.Rgba.size(), 0);
+        _layers.push_back(std::move(layer));
+    }
+}
+
 void Painter::PopOpacity()
 {
-    if (_opacity.size() > 1)
-        _opacity.pop_back();
+    if (_opacityStack.empty())
+        return;
+    bool own = _opacityStack.back().own;
+    _opacityStack.pop_back();
+    if (!own || _layers.empty())
+        return;
+    Layer layer = std::move(_layers.back());
+    _layers.pop_back();
+    // Compose the group onto what lies below it.
+    const auto& src = layer.pixels.Rgba;
+    for (int y = 0; y < layer.pixels.Height; ++y)
+        for (int x = 0; x < layer.pixels.Width; ++x)
+        {
+            const uint8_t* p = src.data() + (static_cast<size_t>(y) * layer.pixels.Width + x) * 4;
+            if (p[3] == 0)
+                continue;
+            Blend(x, y, p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f * layer.opacity);
+        }
 }
 
 void Painter::Blend(int x, int y, float r, float g, float b, float a)
 {
-    a *= _opacity.back();
     if (a <= 0)
         return;
-    uint8_t* p = _target.Rgba.data() + (static_cast<size_t>(y) * _target.Width + x) * 4;
+    auto& canvas = Canvas();
+    uint8_t* p = canvas.Rgba.data() + (static_cast<size_t>(y) * canvas.Width + x) * 4;
     float da = p[3] / 255.0f;
     float outA = a + da * (1 - a);
     if (outA <= 0)

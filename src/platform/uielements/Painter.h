@@ -55,6 +55,8 @@ public:
     // Clips to a rectangle in local units (its device bounding box).
     void PushClip(Engine::Rect local);
     void PopClip();
+    // Everything drawn until the matching pop is composed as one group at this
+    // opacity (overlapping children do not show through each other).
     void PushOpacity(float opacity);
     void PopOpacity();
 
@@ -85,7 +87,15 @@ private:
     Imaging::Image _target;
     std::vector<Affine> _transforms;
     std::vector<DeviceBox> _clips;
-    std::vector<float> _opacity;
+    struct Layer
+    {
+        float opacity = 1;
+        bool own = false; // drawn into a layer of its own
+        Imaging::Image pixels;
+    };
+    Imaging::Image& Canvas() { return _layers.empty() ? _target : _layers.back().pixels; }
+    std::vector<Layer> _opacityStack;
+    std::vector<Layer> _layers;
     size_t _touched = 0;
 };
 

@@ -342,3 +342,28 @@ TEST(TextLayoutShaping, SpritesByNameIndexAndCodePointAndGradients)
     EXPECT_GT(At(image, column, bottom).b, 200);
     SpriteSet::ClearRegistry();
 }
+
+TEST(Painting, OpacityAppliesToTheGroup)
+{
+    Panel panel;
+    auto group = std::make_shared<VisualElement>();
+    group->Style().SetFromText("opacity", "0.5");
+    group->Style().SetFromText("width", "60px");
+    group->Style().SetFromText("height", "20px");
+    auto a = std::make_shared<VisualElement>();
+    auto b = std::make_shared<VisualElement>();
+    for (auto& [e, left] : {std::pair{a, "0"}, std::pair{b, "20px"}})
+    {
+        e->Style().SetFromText("position", "absolute");
+        e->Style().SetFromText("left", left);
+        e->Style().SetFromText("width", "40px");
+        e->Style().SetFromText("height", "20px");
+        e->Style().SetFromText("background-color", "#0000ff");
+        group->Add(e);
+    }
+    panel.VisualTree().Add(group);
+    auto image = PanelRenderer::Render(panel);
+    // Where the two children overlap the group is as transparent as elsewhere.
+    EXPECT_EQ(At(image, 10, 10), At(image, 30, 10));
+    EXPECT_EQ(At(image, 30, 10).a, 128);
+}
