@@ -4,6 +4,7 @@
 #include "platform/gfx/GlHeaders.h"
 #include "platform/gfx/GraphicsException.h"
 #include "platform/gfx/RenderTexture.h"
+#include "platform/gfx/WindowInput.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -35,9 +36,12 @@ struct GraphicsDevice::Impl
     EGLContext context = EGL_NO_CONTEXT;
     SDL_Window* window = nullptr;
     SDL_GLContext sdlContext = nullptr;
+    // The window's input, handed to the engine's input.
+    std::unique_ptr<WindowInput> input;
 
     ~Impl()
     {
+        input.reset();
         if (display != EGL_NO_DISPLAY)
         {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -126,6 +130,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::CreateWindowed(const std::string
     if (!impl->sdlContext)
         throw GraphicsException(std::string("No GL ES 3 context: ") + SDL_GetError());
     SDL_GL_SetSwapInterval(1);
+    impl->input = std::make_unique<WindowInput>(impl->window, width, height);
 
     std::unique_ptr<GraphicsDevice> device(new GraphicsDevice(std::move(impl)));
     s_current = device.get();
@@ -210,6 +215,8 @@ bool GraphicsDevice::PollEvents()
     {
         if (event.type == SDL_QUIT)
             open = false;
+        else if (_impl->input)
+            _impl->input->Handle(event);
     }
     return open;
 }

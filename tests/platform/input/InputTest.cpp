@@ -1,3 +1,4 @@
+#include "platform/input/Cursor.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/PointerId.h"
@@ -173,6 +174,33 @@ TEST_F(InputTest, ThePositionActionReadsTheMouseWhileOn)
     EXPECT_EQ(position.ReadVector2(), Vector2(0, 0));
     position.Enable();
     EXPECT_EQ(position.ReadVector2(), Vector2(30, 700));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CursorTest, CursorsAreRecordedAndBadPicturesRefused)
+{
+    using namespace Zenvar::Engine;
+    Cursor::Reset();
+    std::vector<int> shown;
+    Cursor::Listener l([&](const CursorTexture* c) { shown.push_back(c ? c->width : 0); });
+    Cursor::AddListener(l);
+    auto hand = std::make_shared<CursorTexture>(CursorTexture{2, 2, std::vector<uint8_t>(16, 255), {1, 0}});
+    EXPECT_TRUE(Cursor::SetCursor(hand));
+    auto broken = std::make_shared<CursorTexture>(CursorTexture{4, 4, std::vector<uint8_t>(16, 255), {}});
+    EXPECT_FALSE(Cursor::SetCursor(broken));
+    EXPECT_EQ(Cursor::Current(), hand);
+    Cursor::SetDefault();
+    EXPECT_EQ(Cursor::Current(), nullptr);
+    ASSERT_EQ(Cursor::History().size(), 2u);
+    EXPECT_EQ(Cursor::History()[0], hand);
+    EXPECT_EQ(Cursor::History()[1], nullptr);
+    EXPECT_EQ(shown, (std::vector<int>{2, 0}));
+    Cursor::RemoveListener(l);
+    Cursor::Reset();
 }
 
 } // namespace
