@@ -1,8 +1,10 @@
 #include "platform/uielements/ElementFactory.h"
 
+#include "platform/uielements/Image.h"
 #include "platform/uielements/StyleSheetParser.h"
 #include "platform/uielements/TextElement.h"
 #include "platform/uielements/TemplateContainer.h"
+#include "platform/uielements/UIResources.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,6 +43,20 @@ std::map<std::string, ElementTraits, std::less<>>& Registry()
         r["TemplateContainer"] = {"TemplateContainer", [] { return std::make_shared<TemplateContainer>(); }, {}};
         r["TextElement"] = {"TextElement", [] { return std::make_shared<TextElement>(); }, TextAttributes()};
         r["Label"] = {"Label", [] { return std::make_shared<Label>(); }, TextAttributes()};
+        r["Image"] = {"Image",
+                      [] { return std::make_shared<Image>(); },
+                      {{"source", AttributeType::String, "", {},
+                        [](VisualElement& e, const std::string& v) { static_cast<Image&>(e).SetImage(UIResources::LoadImage(v)); }},
+                       {"scale-mode", AttributeType::Enum, "scale-to-fit", {"stretch-to-fill", "scale-and-crop", "scale-to-fit"},
+                        [](VisualElement& e, const std::string& v) {
+                            static_cast<Image&>(e).SetScaleMode(v == "stretch-to-fill"   ? ScaleMode::StretchToFill
+                                                                : v == "scale-and-crop" ? ScaleMode::ScaleAndCrop
+                                                                                        : ScaleMode::ScaleToFit);
+                        }},
+                       {"tint-color", AttributeType::Color, "#ffffff", {},
+                        [](VisualElement& e, const std::string& v) {
+                            static_cast<Image&>(e).SetTintColor(ElementFactory::ToColor(v));
+                        }}}};
         return r;
     }();
     return registry;

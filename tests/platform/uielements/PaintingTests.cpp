@@ -367,3 +367,39 @@ TEST(Painting, OpacityAppliesToTheGroup)
     EXPECT_EQ(At(image, 10, 10), At(image, 30, 10));
     EXPECT_EQ(At(image, 30, 10).a, 128);
 }
+
+TEST(Painting, ImageElementsAndBackgroundScaleModes)
+{
+    // A 2x1 picture: red at the left, green at the right.
+    Imaging::Image picture;
+    picture.Width = 2;
+    picture.Height = 1;
+    picture.Rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+    UIResources::RegisterImage("ui/test/pair.png", picture);
+    auto asset = TemplateAsset::Parse(R"(<Template>
+        <Image name="natural" source="ui/test/pair.png"/>
+        <Image name="fit" source="ui/test/pair.png" scale-mode="scale-to-fit" style="width: 40px; height: 40px"/>
+        <VisualElement name="crop" style="width: 40px; height: 40px; background-image: url('ui/test/pair.png'); background-scale-mode: scale-and-crop"/>
+      </Template>)", "ui/images.tml");
+    Panel panel;
+    auto container = asset->Instantiate();
+    panel.VisualTree().Add(container);
+    panel.Update();
+    EXPECT_FALSE(asset->HasErrors());
+    auto* natural = container->Q("natural");
+    EXPECT_EQ(natural->Layout().width, 390); // stretched across the column
+    EXPECT_EQ(natural->Layout().height, 1);
+    auto fit = PanelRenderer::Capture(*container->Q("fit"));
+    // Fitted: 40x20 in the middle, transparent above and below.
+    EXPECT_EQ(At(fit, 20, 5).a, 0);
+    EXPECT_EQ(At(fit, 2, 20), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(fit, 37, 20), (Rgba{0, 255, 0, 255}));
+    auto crop = PanelRenderer::Capture(*container->Q("crop"));
+    // Cropped: 80x40 centred, so the box shows the middle of the picture in full height.
+    EXPECT_EQ(At(crop, 20, 2).a, 255);
+    // (filtered between the two texels' centres, which lie at the box's edges)
+    EXPECT_GT(At(crop, 2, 38).r, 200);
+    EXPECT_GT(At(crop, 37, 38).g, 200);
+    EXPECT_NEAR(At(crop, 20, 20).r, At(crop, 20, 20).g, 10);
+    UIResources::ClearCache();
+}
