@@ -3,6 +3,7 @@
 
 #include "LocalizationWiring.h"
 #include "Modules.h"
+#include "GraphicsWiring.h"
 #include "SignIn.h"
 
 #include "assets/AppFolders.h"
@@ -44,6 +45,8 @@ struct Options
 {
     bool headless = false;
     int frames = 120;
+    // Where the last frame is saved as a PNG (none: not saved).
+    std::string screenshot;
     std::string resources = ZENVAR_RESOURCES_DIR;
     // Sign-in: the environments file (default: the configured one), the one to use,
     // and a name to sign in with (its password from ZENVAR_PASSWORD) instead of the
@@ -57,7 +60,8 @@ App::SignInOptions s_signIn;
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: zenvar --headless [--frames N] [--resources DIR] [--environments FILE]\n"
+    std::fprintf(stderr, "usage: zenvar [--headless] [--frames N] [--screenshot FILE] [--resources DIR]\n"
+                         "              [--environments FILE]"
                          "              [--environment NAME] [--login NAME]\n");
 }
 
@@ -80,6 +84,8 @@ bool Parse(int argc, char** argv, Options& options)
         }
         else if (arg == "--resources" && i + 1 < argc)
             options.resources = argv[++i];
+        else if (arg == "--screenshot" && i + 1 < argc)
+            options.screenshot = argv[++i];
         else if (arg == "--environments" && i + 1 < argc)
             options.environments = argv[++i];
         else if (arg == "--environment" && i + 1 < argc)
@@ -114,13 +120,6 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!options.headless)
-    {
-        // The windowed renderer is not part of this build yet.
-        std::fprintf(stderr, "zenvar: only --headless runs are available in this build\n");
-        return 2;
-    }
-
     // Device facts and the build manifest are configuration shipped with the app.
     DeviceConfiguration::SetCurrent(DeviceConfiguration::Load(options.resources + "/config/device.json"));
     BuildManifest::SetManifestFile(options.resources + "/config/TeamCityBuildManifest.json");
@@ -149,6 +148,17 @@ int main(int argc, char** argv)
     if (const char* password = std::getenv("ZENVAR_PASSWORD"))
         s_signIn.Password = password;
 
+    // The phone panel's size, in a window or headless; the same frames either way.
+    try
+    {
+        App::StartGraphics(options.headless, 390, 844);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "zenvar: no graphics device: %s\n", e.what());
+        return 2;
+    }
+
     App::RegisterModules();
     VirtualWorld::Tag::RegisterAssetClass();
     auto root = ModuleFactory::LoadTreeFile(options.resources + "/config/modules.json");
@@ -164,6 +174,9 @@ int main(int argc, char** argv)
         std::this_thread::sleep_until(next);
     }
     Engine::Debug::Log("Zenvar: ran " + std::to_string(Engine::Time::FrameCount()) + " frames");
+    if (!options.screenshot.empty())
+        App::SaveScreenshot(options.screenshot);
+    App::StopGraphics();
     App::ReportSession();
 
     AsyncContext::Cancel(load);
