@@ -1,11 +1,6 @@
 #include "platform/uielements/WorldSpacePanel.h"
 
-#include "platform/gfx/Graphics.h"
 #include "platform/gfx/RenderTexture.h"
-#include "platform/gfx/Texture2D.h"
-#include "platform/uielements/PanelRenderer.h"
-
-#include <cstring>
 
 namespace Zenvar::UIElements
 {
@@ -33,27 +28,6 @@ Engine::RenderTexture& WorldSpacePanel::Target()
     return *_target;
 }
 
-bool WorldSpacePanel::Render()
-{
-    _panel->Update();
-    if (_painted && _panel->RepaintVersion() == _paintedVersion)
-        return false;
-    auto image = PanelRenderer::Render(*_panel);
-    _paintedVersion = _panel->RepaintVersion();
-    _painted = true;
-    auto& target = Target();
-    if (!_upload)
-        _upload = std::make_unique<Engine::Texture2D>(image.Width, image.Height, Engine::TextureFormat::RGBA32, false);
-    // Textures hold rows from the bottom; the painter's picture rows from the top.
-    std::vector<uint8_t> rows(image.Rgba.size());
-    size_t stride = static_cast<size_t>(image.Width) * 4;
-    for (int y = 0; y < image.Height; ++y)
-        std::memcpy(rows.data() + static_cast<size_t>(image.Height - 1 - y) * stride,
-                    image.Rgba.data() + static_cast<size_t>(y) * stride, stride);
-    _upload->LoadRawTextureData(rows);
-    _upload->Apply(false);
-    Engine::Graphics::Blit(_upload.get(), &target);
-    return true;
-}
+bool WorldSpacePanel::Render() { return _presenter.Present(*_panel, &Target()); }
 
 } // namespace Zenvar::UIElements

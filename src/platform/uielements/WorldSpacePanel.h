@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uielements/Panel.h"
+#include "platform/uielements/PanelPresenter.h"
 
 #include <memory>
 
@@ -34,9 +35,7 @@ public:
 private:
     std::unique_ptr<UIElements::Panel> _panel;
     std::unique_ptr<Engine::RenderTexture> _target;
-    std::unique_ptr<Engine::Texture2D> _upload;
-    uint64_t _paintedVersion = 0;
-    bool _painted = false;
+    PanelPresenter _presenter;
 };
 
 } // namespace Zenvar::UIElements
