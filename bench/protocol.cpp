@@ -3,6 +3,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/FlatBufferBuilderPool.h"
+#include "protocol/Schema.h"
 
 #include <benchmark/benchmark.h>
 

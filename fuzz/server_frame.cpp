@@ -2,6 +2,7 @@
 // client reads a frame of the services whose schema lives here.
 
 #include "protocol/Envelope.h"
+#include "protocol/Schema.h"
 
 #include <cstddef>
 #include <cstdint>
