@@ -1,5 +1,6 @@
 #include "tween/Tween.h"
 
+#include "core/PerformanceManager.h"
 #include "platform/base/Exceptions.h"
 #include "tween/Easing.h"
 #include "tween/Internals/TweenContext.h"
@@ -497,7 +498,13 @@ bool Tween::IsAnyTweenAnimating()
 
 FrameEvent& Tween::Frame()
 {
-    static FrameEvent frame;
+    // The performance manager hears every report; it passes them on only while loaded.
+    static FrameEvent& frame = []() -> FrameEvent&
+    {
+        static FrameEvent event;
+        event.AddListener(FrameEvent::Listener(&Zenvar::PerformanceManager::ReportTweenPriority));
+        return event;
+    }();
     return frame;
 }
 
