@@ -32,6 +32,10 @@ const PropertyProvider<FloatProvider<Camera>, &Camera::FieldOfView, &Camera::Set
 const PropertyProvider<ColorProvider<SpriteRenderer>, &SpriteRenderer::GetColor, &SpriteRenderer::SetColor>
     s_spriteColorProvider;
 
+const PropertyProvider<FloatProvider<Zenvar::Audio::AudioSource>, &Zenvar::Audio::AudioSource::Volume,
+                       &Zenvar::Audio::AudioSource::SetVolume>
+    s_audioSourceVolumeProvider;
+
 const InlineStyleTranslateProvider s_styleTranslateProvider;
 const InlineStyleScaleProvider s_styleScaleProvider;
 const InlineStyleRotateProvider s_styleRotateProvider;
@@ -207,6 +211,11 @@ Tween TweenExtensions::TweenLookAt(Transform& target, Vector3 to)
 Tween TweenExtensions::TweenLookAt(Transform& target, Vector3 to, Vector3 up)
 {
     return Tween::To(&s_transformRotationProvider, target, Quaternion::LookRotation(to, up));
+}
+
+Tween TweenExtensions::TweenVolume(AudioSource& target, float to)
+{
+    return Tween::To(&s_audioSourceVolumeProvider, target, to);
 }
 
 Tween TweenExtensions::TweenFieldOfView(Camera& target, float to)

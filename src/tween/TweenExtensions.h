@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Transform.h"
@@ -50,6 +51,10 @@ public:
     // To the rotation that looks along the direction `to` (not towards a point).
     static Tween TweenLookAt(Transform& target, Vector3 to);
     static Tween TweenLookAt(Transform& target, Vector3 to, Vector3 up);
+
+    // Audio sources (borrowed: a source must outlive its tweens).
+    using AudioSource = Zenvar::Audio::AudioSource;
+    static Tween TweenVolume(AudioSource& target, float to);
 
     // Cameras and sprites.
     using Camera = Zenvar::Engine::Camera;

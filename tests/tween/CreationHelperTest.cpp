@@ -1,5 +1,7 @@
 #include "TweenTestSupport.h"
 
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/base/Exceptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -157,6 +159,17 @@ TEST_F(MaterialHelperTest, AMissingPropertyFailsBeforeATweenIsMadeAndIsNotCached
     TweenExtensions::TweenFloat(_material, "_Missing", 1.0f).Play();
     Finish();
     EXPECT_FLOAT_EQ(_material.GetFloat("_Missing"), 1);
+}
+
+TEST_F(CreationHelperTest, AudioSourceVolume)
+{
+    auto device = Zenvar::Audio::AudioDevice::CreateSilent();
+    Zenvar::Audio::AudioSource source(*device);
+    source.SetVolume(1);
+    TweenExtensions::TweenVolume(source, 0).Play();
+    Frame();
+    EXPECT_FLOAT_EQ(source.Volume(), 0.75f);
+    Tween::StopAll(false);
 }
 
 TEST_F(CreationHelperTest, ByNameHelpersAndShortcuts)
