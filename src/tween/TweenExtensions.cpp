@@ -36,6 +36,10 @@ const PropertyProvider<FloatProvider<Zenvar::Audio::AudioSource>, &Zenvar::Audio
                        &Zenvar::Audio::AudioSource::SetVolume>
     s_audioSourceVolumeProvider;
 
+const PropertyProvider<ColorProvider<Zenvar::UIElements::Image>, &Zenvar::UIElements::Image::TintColor,
+                       &Zenvar::UIElements::Image::SetTintColor>
+    s_imageTintColorProvider;
+
 const InlineStyleTranslateProvider s_styleTranslateProvider;
 const InlineStyleScaleProvider s_styleScaleProvider;
 const InlineStyleRotateProvider s_styleRotateProvider;
@@ -68,11 +72,16 @@ StyleLength PixelLength(float value)
 }
 } // namespace
 
-TweenTarget TweenExtensions::ElementTarget(VisualElement& element)
+Tween TweenExtensions::TweenAlpha(Image& image, float to)
 {
-    if (auto shared = element.weak_from_this().lock())
-        return TweenTarget(shared);
-    return TweenTarget(element);
+    return Tween::To(&s_imageTintColorProvider, ElementTarget(image), Color{0, 0, 0, to},
+                     ColorOptions::IgnoreRGB);
+}
+
+Tween TweenExtensions::TweenAlpha(Image& image, float from, float to)
+{
+    return Tween::FromTo(&s_imageTintColorProvider, ElementTarget(image), Color{0, 0, 0, from},
+                         Color{0, 0, 0, to}, ColorOptions::IgnoreRGB);
 }
 
 Tween TweenExtensions::TweenTranslate(VisualElement& element, StyleTranslate to)

@@ -11,6 +11,7 @@
 #include "platform/gfx/Material.h"
 #include "platform/gfx/MaterialPropertyBlock.h"
 #include "platform/gfx/SpriteRenderer.h"
+#include "platform/uielements/Image.h"
 #include "platform/uielements/VisualElement.h"
 #include "tween/MemberProvider.h"
 #include "tween/ProviderOptions.h"
@@ -177,8 +178,18 @@ public:
     static Tween TweenRotate(VisualElement& element, std::string_view name, StyleRotate to);
     static Tween TweenColor(VisualElement& element, std::string_view name, StyleColor to,
                             ColorOptions options = ColorOptions::None);
+    // The alpha of an image element's tint colour; the colour channels stay.
+    using Image = Zenvar::UIElements::Image;
+    static Tween TweenAlpha(Image& image, float to);
+    static Tween TweenAlpha(Image& image, float from, float to);
+
     // The target that the element's tweens hold: weakly when the element is shared.
-    static TweenTarget ElementTarget(VisualElement& element);
+    template <class T> static TweenTarget ElementTarget(T& element)
+    {
+        if (auto shared = element.weak_from_this().lock())
+            return TweenTarget(std::static_pointer_cast<T>(shared));
+        return TweenTarget(element);
+    }
 
     // Style-valued members of a type with a member table.
     template <class T> static Tween TweenFloat(T& target, std::string_view name, StyleFloat to)

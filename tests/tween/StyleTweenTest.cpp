@@ -1,6 +1,7 @@
 #include "TweenTestSupport.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/uielements/Image.h"
 #include "platform/uielements/VisualElement.h"
 #include "tween/InlineStyleProviders.h"
 #include "tween/StyleProviders.h"
@@ -149,6 +150,19 @@ TEST_F(StyleTweenTest, ATweenOfAnElementThatWentAwayEndsAtItsNextStep)
     Frame();
     EXPECT_FALSE(tween.isValid());
     EXPECT_TRUE(_events.empty());
+}
+
+TEST_F(StyleTweenTest, ImageAlphaKeepsTheTintChannels)
+{
+    auto image = std::make_shared<Zenvar::UIElements::Image>();
+    image->SetTintColor({0.2f, 0.4f, 0.6f, 1});
+    TweenExtensions::TweenAlpha(*image, 1.0f, 0.0f).Play();
+    Frame(2);
+    EXPECT_TRUE(image->TintColor() == Zenvar::Engine::Color(0.2f, 0.4f, 0.6f, 0.5f));
+    Tween tween = TweenExtensions::TweenAlpha(*image, 1.0f).Play();
+    image.reset();
+    Frame();
+    EXPECT_FALSE(tween.isValid()) << "held weakly";
 }
 
 TEST_F(StyleTweenTest, StopByTargetFindsTheElementsTweens)
