@@ -319,6 +319,15 @@ void AudioSource::GetOutputData(std::vector<float>& samples, int channel) const
         samples[samples.size() - n + i] = h[(_historyPos + OutputHistory - n + i) % OutputHistory];
 }
 
+void AudioSource::GetSpectrumData(std::vector<float>& spectrum, int channel, FFTWindow window) const
+{
+    if (spectrum.size() < 64 || spectrum.size() > OutputHistory / 2 || (spectrum.size() & (spectrum.size() - 1)) != 0)
+        throw ArgumentException("The spectrum size must be a power of two from 64 to 2048");
+    std::vector<float> signal(spectrum.size() * 2);
+    GetOutputData(signal, channel);
+    ComputeSpectrum(signal, spectrum, window);
+}
+
 #undef ZENVAR_AUDIO_LOCK
 
 bool AudioSource::MixVoice(Voice& voice, float* out, int frames, double step, float gain, bool loop,

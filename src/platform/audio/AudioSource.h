@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/Spectrum.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -56,6 +58,9 @@ public:
     // The last `samples.size()` samples this source sent to output `channel` (0 left,
     // 1 right), oldest first, after its volume.
     void GetOutputData(std::vector<float>& samples, int channel) const;
+    // The magnitude spectrum of the last 2 × `spectrum.size()` output samples of
+    // `channel` (see ComputeSpectrum); `spectrum.size()` is 64..2048, a power of two.
+    void GetSpectrumData(std::vector<float>& spectrum, int channel, FFTWindow window) const;
 
 private:
     friend class AudioDevice;

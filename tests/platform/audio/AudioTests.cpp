@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -226,6 +227,34 @@ TEST(ConcurrencyAudio, SourcesChangeWhileTheMixerRuns)
     mixer.join();
     decoder.join();
     SUCCEED();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(AudioSpectrum, ASinePeaksInItsBinOfTheSourceOutput)
+{
+    // 8 kHz output, 2048-sample analysis: bins of 8000 / 2048 Hz. A 1000 Hz sine sits
+    // exactly on bin 256.
+    auto device = AudioDevice::CreateSilent(8000);
+    std::vector<float> sine(8000);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.8f * static_cast<float>(std::sin(2 * 3.14159265358979 * 1000 * i / 8000.0));
+    AudioSource source(*device);
+    source.SetClip(AudioClip::FromFloats("sine", sine, 1, 8000));
+    source.Play();
+    device->Render(4000);
+    std::vector<float> spectrum(1024);
+    source.GetSpectrumData(spectrum, 0, FFTWindow::BlackmanHarris);
+    const auto peak = std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin();
+    EXPECT_EQ(peak, 256);
+    EXPECT_NEAR(spectrum[256], 0.4f, 0.02f);
+    EXPECT_LT(spectrum[300], 0.001f);
+    EXPECT_LT(spectrum[10], 0.001f);
+    std::vector<float> odd(1000);
+    EXPECT_THROW(source.GetSpectrumData(odd, 0, FFTWindow::Hanning), Zenvar::ArgumentException);
 }
 
 } // namespace
