@@ -17,6 +17,7 @@ void TextElement::SetText(std::string text)
         return;
     _text = std::move(text);
     _cached.reset();
+    _measures.clear();
     MarkDirtyLayout();
     MarkDirtyRepaint();
 }
@@ -27,11 +28,16 @@ void TextElement::SetEnableRichText(bool enable)
         return;
     _richText = enable;
     _cached.reset();
+    _measures.clear();
     MarkDirtyLayout();
     MarkDirtyRepaint();
 }
 
-void TextElement::OnStyleResolved() { _cached.reset(); }
+void TextElement::OnStyleResolved()
+{
+    _cached.reset();
+    _measures.clear();
+}
 
 TextSettings TextElement::Settings(float widthLimit) const
 {
@@ -67,7 +73,15 @@ Engine::Vector2 TextElement::MeasureTextSize(const std::string& text, float widt
 
 Engine::Vector2 TextElement::MeasureContent(float width, MeasureMode widthMode, float height, MeasureMode heightMode)
 {
-    return MeasureTextSize(_text, width, widthMode, height, heightMode);
+    float key = widthMode == MeasureMode::Undefined ? 0 : width;
+    for (auto& m : _measures)
+        if (m.mode == widthMode && m.width == key)
+            return m.size;
+    auto size = MeasureTextSize(_text, width, widthMode, height, heightMode);
+    if (_measures.size() >= 4)
+        _measures.erase(_measures.begin());
+    _measures.push_back({key, widthMode, size});
+    return size;
 }
 
 const TextLayoutResult& TextElement::Layout() const

@@ -50,6 +50,14 @@ private:
     bool _richText = false;
     mutable std::optional<TextLayoutResult> _cached;
     mutable float _cachedWidth = -1;
+    // Recent measures of the element's own text (the layout asks several times per pass).
+    struct Measured
+    {
+        float width;
+        MeasureMode mode;
+        Engine::Vector2 size;
+    };
+    std::vector<Measured> _measures;
 };
 
 class Label : public TextElement
