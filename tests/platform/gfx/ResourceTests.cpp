@@ -8,6 +8,7 @@
 #include "platform/gfx/Texture2D.h"
 #include "platform/gfx/Texture2DArray.h"
 #include "platform/gfx/Texture3D.h"
+#include "platform/gfx/TextureExtensions.h"
 #include "platform/image/ImageCodec.h"
 
 using namespace Zenvar;
@@ -227,4 +228,21 @@ TEST_F(GraphicsResources, MeshChannelsAndIndicesAreChecked)
     int notTriangles[] = {0, 1};
     EXPECT_THROW(mesh.SetTriangles(notTriangles), ArgumentException);
     EXPECT_THROW(mesh.GetTriangles(1), IndexOutOfRangeException);
+}
+
+TEST_F(GraphicsResources, FillSolidColorSetsExactlyItsPixels)
+{
+    Texture2D texture(64, 32);
+    TextureExtensions::FillSolidColor(texture, Color::Red());
+    int red = 0;
+    for (const Color32& c : texture.GetPixels32())
+        red += c == Color32(255, 0, 0, 255);
+    EXPECT_EQ(red, 2048);
+
+    TextureExtensions::FillSolidColor(texture, 2, 3, 4, 5, Color(0, 0, 1, 1));
+    EXPECT_EQ(texture.GetPixel32(2, 3), Color32(0, 0, 255, 255));
+    EXPECT_EQ(texture.GetPixel32(5, 7), Color32(0, 0, 255, 255));
+    EXPECT_EQ(texture.GetPixel32(6, 7), Color32(255, 0, 0, 255));
+    EXPECT_EQ(texture.GetPixel32(5, 8), Color32(255, 0, 0, 255));
+    EXPECT_EQ(texture.NativeHandle(), 0u) << "nothing is uploaded";
 }
