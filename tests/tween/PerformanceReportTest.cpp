@@ -2,8 +2,10 @@
 
 #include "core/ModuleLoader.h"
 #include "core/PerformanceManager.h"
+#include "platform/base/Exceptions.h"
 #include "platform/engine/EngineLoop.h"
 #include "platform/engine/Screen.h"
+#include "tween/PerformanceExtensions.h"
 
 namespace TweenTests
 {
@@ -68,9 +70,12 @@ TEST_F(PerformanceReportTest, ARunningTweensPriorityRaisesThePace)
     _harness.Step(2);
     EXPECT_EQ(Paced(), saving) << "priority 0 asks for nothing";
 
-    Tween::Wait(box, 5).Priority(static_cast<int>(PerformanceLevel::Interaction)).Play();
+    Tween running =
+        PerformanceExtensions::Requirement(Tween::Wait(box, 5), PerformanceLevel::Interaction).Play();
     _harness.Step(2);
     EXPECT_EQ(Paced(), (std::pair<int, int>{60, 1}));
+    EXPECT_THROW(PerformanceExtensions::Requirement(running, PerformanceLevel::Loading),
+                 InvalidOperationException);
 }
 
 } // namespace
