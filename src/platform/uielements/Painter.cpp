@@ -141,8 +141,12 @@ Painter::DeviceBox Painter::Bounds(Engine::Rect r) const
     return box;
 }
 
-void Painter::PushClip(Engine::Rect local)
+void Painter::PushClip(Engine::Rect local, CornerRadii radii)
 {
+    bool rounded = radii[0] > 0 || radii[1] > 0 || radii[2] > 0 || radii[3] > 0;
+    _clipIsRounded.push_back(rounded);
+    if (rounded)
+        _roundedClips.push_back({_transforms.back().Inverse(), _transforms.back().UniformScale(), local, Fit(local, radii)});
     const auto& t = _transforms.back();
     Engine::Vector2 p0 = t.Apply({local.x, local.y}), p1 = t.Apply({local.x + local.width, local.y + local.height});
     const auto& c = _clips.back();
@@ -158,6 +162,12 @@ void Painter::PopClip()
 {
     if (_clips.size() > 1)
         _clips.pop_back();
+    if (!_clipIsRounded.empty())
+    {
+        if (_clipIsRounded.back() && !_roundedClips.empty())
+            _roundedClips.pop_back();
+        _clipIsRounded.pop_back();
+    }
 }
 
 void Painter::PushOpacity(float opacity)
@@ -187,7 +197,10 @@ void Painter::PopOpacity()
         return;
     Layer layer = std::move(_layers.back());
     _layers.pop_back();
-    // Compose the group onto what lies below it.
+    // Compose the group onto what lies below it; the clips around the group
+    // already shaped what was drawn into it.
+    auto rounded = std::move(_roundedClips);
+    _roundedClips.clear();
     const auto& src = layer.pixels.Rgba;
     for (int y = 0; y < layer.pixels.Height; ++y)
         for (int x = 0; x < layer.pixels.Width; ++x)
@@ -197,10 +210,16 @@ void Painter::PopOpacity()
                 continue;
             Blend(x, y, p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f * layer.opacity);
         }
+    _roundedClips = std::move(rounded);
 }
 
 void Painter::Blend(int x, int y, float r, float g, float b, float a)
 {
+    for (const auto& clip : _roundedClips)
+    {
+        auto p = clip.inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        a *= Clamp01(0.5f - RoundedBoxDistance(p, clip.rect, clip.radii) * clip.scale);
+    }
     if (a <= 0)
         return;
     auto& canvas = Canvas();

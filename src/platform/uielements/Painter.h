@@ -52,8 +52,9 @@ public:
     void PushTransform(const Affine& local);
     void PopTransform();
     const Affine& Transform() const { return _transforms.back(); }
-    // Clips to a rectangle in local units (its device bounding box).
-    void PushClip(Engine::Rect local);
+    // Clips to a rectangle in local units (its device bounding box), with rounded
+    // corners when radii are given.
+    void PushClip(Engine::Rect local, CornerRadii radii = {0, 0, 0, 0});
     void PopClip();
     // Everything drawn until the matching pop is composed as one group at this
     // opacity (overlapping children do not show through each other).
@@ -87,6 +88,15 @@ private:
     Imaging::Image _target;
     std::vector<Affine> _transforms;
     std::vector<DeviceBox> _clips;
+    struct RoundedClip
+    {
+        Affine inverse;
+        float scale;
+        Engine::Rect rect;
+        CornerRadii radii;
+    };
+    std::vector<RoundedClip> _roundedClips;
+    std::vector<bool> _clipIsRounded;
     struct Layer
     {
         float opacity = 1;

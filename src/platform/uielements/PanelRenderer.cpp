@@ -64,7 +64,7 @@ void PanelRenderer::Paint(VisualElement& e, Painter& painter)
     }
     bool clip = e.ClipsContent();
     if (clip)
-        painter.PushClip(box);
+        painter.PushClip(box, radii);
     for (auto& child : e.HierarchyChildren())
         Paint(*child, painter);
     if (clip)

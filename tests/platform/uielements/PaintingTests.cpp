@@ -403,3 +403,23 @@ TEST(Painting, ImageElementsAndBackgroundScaleModes)
     EXPECT_NEAR(At(crop, 20, 20).r, At(crop, 20, 20).g, 10);
     UIResources::ClearCache();
 }
+
+TEST(Painting, HiddenOverflowClipsToRoundedCorners)
+{
+    Panel panel;
+    auto frame = std::make_shared<VisualElement>();
+    frame->Style().SetFromText("width", "40px");
+    frame->Style().SetFromText("height", "40px");
+    frame->Style().SetFromText("overflow", "hidden");
+    frame->Style().SetFromText("border-radius", "50%");
+    auto picture = std::make_shared<VisualElement>();
+    picture->Style().SetFromText("flex-grow", "1");
+    picture->Style().SetFromText("background-color", "#ff0000");
+    frame->Add(picture);
+    panel.VisualTree().Add(frame);
+    auto image = PanelRenderer::Capture(*frame);
+    EXPECT_EQ(At(image, 1, 1).a, 0) << "outside the circle";
+    EXPECT_EQ(At(image, 20, 20), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 20, 1), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 38, 38).a, 0);
+}
