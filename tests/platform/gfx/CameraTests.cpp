@@ -474,3 +474,75 @@ TEST_F(GraphicsCameras, SkinnedMeshFollowsItsBones)
     EXPECT_EQ(PixelAt(image, 9, 15 - 9), Red) << "the lower bone's half stays";
     EXPECT_NEAR(skinned.GetBounds().Max().y, 3, 1e-4);
 }
+
+namespace
+{
+
+// A renderer whose mesh is made anew for each frame, as a skeleton's is.
+class FrameMeshRenderer : public Renderer
+{
+public:
+    float height = 1;
+    int built = 0;
+    Mesh* RenderMesh() override
+    {
+        Vector3 v[] = {{0, 0, 0}, {2, 0, 0}, {2, height, 0}, {0, height, 0}};
+        int tri[] = {0, 1, 2, 0, 2, 3};
+        _mesh.SetVertices(v);
+        _mesh.SetTriangles(tri);
+        ++built;
+        return &_mesh;
+    }
+
+private:
+    Mesh _mesh;
+};
+
+} // namespace
+
+TEST_F(GraphicsCameras, DerivedRendererDrawsItsOwnMeshAndCommandListsDrawIt)
+{
+    RenderTexture target(16, 16, 24);
+    Camera& camera = OrthoCamera(target);
+    auto& go = GameObject::Create("Skeleton");
+    auto& custom = go.AddComponent<FrameMeshRenderer>();
+    Material red = Colored("Unlit", Color::Red());
+    custom.SetSharedMaterial(&red);
+    custom.height = 3;
+    camera.Render();
+    Imaging::Image image = target.ReadPixels();
+    EXPECT_EQ(PixelAt(image, 9, 15 - 13), Red) << "world height 2.75 is inside the 3-unit mesh";
+    EXPECT_GT(custom.built, 0);
+
+    // A mask drawn through a command list with another material.
+    RenderTexture mask(16, 16);
+    Material white = Colored("Unlit", Color::White());
+    white.SetName("Mask");
+    CommandBuffer commands;
+    commands.SetRenderTarget(&mask);
+    commands.ClearRenderTarget(false, true, Color::Black());
+    commands.SetViewProjectionMatrices(camera.WorldToCameraMatrix(), camera.ProjectionMatrix());
+    commands.DrawRenderer(&custom, &white);
+    EXPECT_EQ(commands.Descriptions()[3], "DrawRenderer Mask");
+    Graphics::ExecuteCommandBuffer(commands);
+    EXPECT_EQ(PixelAt(mask.ReadPixels(), 9, 15 - 9), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(mask.ReadPixels(), 2, 2), Black);
+}
+
+// A top-down depth camera into a depth-only target, then read as a texture.
+TEST_F(GraphicsCameras, DepthOnlyCameraFillsADepthTexture)
+{
+    RenderTexture depth(16, 16, 32, RenderTextureFormat::Depth);
+    Camera& camera = OrthoCamera(depth);
+    camera.SetNearClipPlane(0);
+    camera.SetFarClipPlane(20);
+    Material any = Colored("Unlit", Color::Red());
+    Square(0, 0, 0, 4, any); // 10 units in front of the camera: half the depth range
+    camera.Render();
+    RenderTexture colour(16, 16);
+    colour.SetFilterMode(FilterMode::Point);
+    Graphics::Blit(&depth, &colour);
+    Imaging::Image image = colour.ReadPixels();
+    EXPECT_NEAR(PixelAt(image, 9, 6)[0], 128, 2);
+    EXPECT_EQ(PixelAt(image, 2, 2)[0], 255);
+}
