@@ -41,6 +41,16 @@ struct LayoutMeasureEntry
     float resultWidth = 0, resultHeight = 0;
 };
 
+// Hints for the renderer about how an element changes.
+enum class UsageHints : uint8_t
+{
+    None = 0,
+    DynamicTransform = 1, // its transform changes often
+    GroupTransform = 2,   // its transform moves many descendants at once
+    MaskContainer = 4,
+    DynamicColor = 8,
+};
+
 // The layout's per-element state: the last result and the inputs it was computed
 // for, so that an unchanged subtree is not laid out again.
 struct LayoutNodeState
@@ -222,6 +232,9 @@ public:
     bool ClipsContent() const { return !_disableClipping && _resolved.overflow == Overflow::Hidden; }
     void SetDisableClipping(bool disable);
 
+    UsageHints GetUsageHints() const { return _usageHints; }
+    void SetUsageHints(UsageHints hints) { _usageHints = hints; }
+
     // Draws what the element shows beyond its background and border.
     virtual void PaintContent(Painter& painter);
 
@@ -277,6 +290,7 @@ private:
     LayoutNodeState _layout;
     bool _requiresMeasure = false;
     bool _disableClipping = false;
+    UsageHints _usageHints = UsageHints::None;
     uint64_t _repaintVersion = 0;
 
     VisualElementScheduler _scheduler;
