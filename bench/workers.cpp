@@ -1,6 +1,6 @@
 // The native picture library: a character atlas of a 12-attachment outfit, and a
 // 512x512 layered SVG picture.
-#include "native/workers/WorkersLibrary.h"
+#include "native/interop/WorkersLibrary.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Encoded pictures handed to the native picture library's decoder.
-#include "native/workers/WorkersLibrary.h"
+#include "native/interop/WorkersLibrary.h"
 
 #include <cstddef>
 #include <cstdint>

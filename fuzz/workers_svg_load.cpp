@@ -1,5 +1,5 @@
 // SVG text handed to the native picture library's parser, then rasterised.
-#include "native/workers/WorkersLibrary.h"
+#include "native/interop/WorkersLibrary.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "native/workers/WorkersLibrary.h"
+#include "native/interop/WorkersLibrary.h"
 
 #include <dlfcn.h>
 

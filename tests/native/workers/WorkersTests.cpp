@@ -1,4 +1,4 @@
-#include "native/workers/WorkersLibrary.h"
+#include "native/interop/WorkersLibrary.h"
 #include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "native/workers/WorkersRecords.h"
+#include "native/interop/WorkersRecords.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "library/Internal.h"
+#include "native/workers/library/Internal.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
