@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace Zenvar::Engine
 {
@@ -18,7 +19,9 @@ namespace Zenvar::Engine
 namespace
 {
 GraphicsDevice* s_current = nullptr;
-}
+// The context is current on the thread that made the device only.
+std::thread::id s_owner;
+} // namespace
 
 void Gl::Check(const char* what)
 {
@@ -98,6 +101,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::CreateHeadless(int width, int he
 
     std::unique_ptr<GraphicsDevice> device(new GraphicsDevice(std::move(impl)));
     s_current = device.get();
+    s_owner = std::this_thread::get_id();
     device->CreateScreen(width, height);
     return device;
 }
@@ -134,6 +138,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::CreateWindowed(const std::string
 
     std::unique_ptr<GraphicsDevice> device(new GraphicsDevice(std::move(impl)));
     s_current = device.get();
+    s_owner = std::this_thread::get_id();
     device->CreateScreen(width, height);
     return device;
 }
@@ -166,6 +171,8 @@ GraphicsDevice& GraphicsDevice::Require()
 {
     if (!s_current)
         throw GraphicsException("No graphics device");
+    if (std::this_thread::get_id() != s_owner)
+        throw InvalidOperationException("Graphics can only be used on the main thread");
     return *s_current;
 }
 

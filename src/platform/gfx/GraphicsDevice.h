@@ -23,7 +23,8 @@ public:
 
     // The live device, or null.
     static GraphicsDevice* Current();
-    // The live device; fails with GraphicsException("No graphics device") when none exists.
+    // The live device; fails with GraphicsException("No graphics device") when none exists
+    // and with InvalidOperationException on any thread but the one that made it.
     static GraphicsDevice& Require();
 
     ~GraphicsDevice();

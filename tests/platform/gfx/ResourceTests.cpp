@@ -11,6 +11,8 @@
 #include "platform/gfx/TextureExtensions.h"
 #include "platform/image/ImageCodec.h"
 
+#include <thread>
+
 using namespace Zenvar;
 using namespace Zenvar::Engine;
 using namespace Zenvar::Testing;
@@ -245,4 +247,25 @@ TEST_F(GraphicsResources, FillSolidColorSetsExactlyItsPixels)
     EXPECT_EQ(texture.GetPixel32(6, 7), Color32(255, 0, 0, 255));
     EXPECT_EQ(texture.GetPixel32(5, 8), Color32(255, 0, 0, 255));
     EXPECT_EQ(texture.NativeHandle(), 0u) << "nothing is uploaded";
+}
+
+// GL calls from another thread would go to no context; they are refused instead.
+TEST_F(GraphicsResources, UseOffTheMainThreadIsRefused)
+{
+    std::string error;
+    std::thread worker(
+        [&]
+        {
+            try
+            {
+                Texture2D texture(2, 2);
+                texture.Apply();
+            }
+            catch (const InvalidOperationException& e)
+            {
+                error = e.what();
+            }
+        });
+    worker.join();
+    EXPECT_EQ(error, "Graphics can only be used on the main thread");
 }
