@@ -1,6 +1,7 @@
 #include "platform/uielements/Font.h"
 
 #include "platform/uielements/FontImpl.h"
+#include "platform/uielements/UIResources.h"
 
 #include <cmath>
 #include <filesystem>
@@ -195,7 +196,21 @@ std::shared_ptr<Font> FontLibrary::Get(const std::string& family, FontStyle styl
     if (family.empty())
         return Default(style);
     namespace fs = std::filesystem;
-    // Only plain names under the font folder: a style value never reaches elsewhere.
+    // A font shipped with the app, by a path under the UI resources.
+    if (auto shipped = UIResources::Resolve(family))
+    {
+        auto path = UIResources::Root() + "/" + *shipped;
+        std::shared_ptr<Font> font;
+        {
+            std::lock_guard lock(s_libraryMutex);
+            if (fs::is_regular_file(path))
+                font = Cached(path);
+        }
+        if (font)
+            return font;
+    }
+    // Otherwise only plain names under the system font folder: a style value never
+    // reaches elsewhere.
     fs::path name = fs::path(family).filename();
     if (name.empty() || name != fs::path(family) || family.find("..") != std::string::npos)
         return Default(style);

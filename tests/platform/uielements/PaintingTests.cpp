@@ -423,3 +423,17 @@ TEST(Painting, HiddenOverflowClipsToRoundedCorners)
     EXPECT_EQ(At(image, 20, 1), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(At(image, 38, 38).a, 0);
 }
+
+TEST(TextLayoutShaping, FontFamiliesFromResourcesOrTheFontFolderOnly)
+{
+    auto regular = FontLibrary::Default(FontStyle::Normal);
+    auto bold = FontLibrary::Default(FontStyle::Bold);
+    ASSERT_TRUE(regular && bold);
+    EXPECT_NE(regular, bold);
+    EXPECT_EQ(FontLibrary::Get("NotoSans-Bold.ttf", FontStyle::Normal), bold);
+    EXPECT_EQ(FontLibrary::Get("NotoSans-Bold", FontStyle::Normal), bold);
+    // Paths that leave the font folder or name no font fall back to the default.
+    EXPECT_EQ(FontLibrary::Get("../../../etc/passwd", FontStyle::Normal), regular);
+    EXPECT_EQ(FontLibrary::Get("/etc/passwd", FontStyle::Normal), regular);
+    EXPECT_EQ(FontLibrary::Get("missing.ttf", FontStyle::Normal), regular);
+}
