@@ -500,3 +500,20 @@ TEST_F(SceneObjectLifecycle, RoutineWaitsResumeInLaterFramesOrAtTheEndOfTheFrame
     // wait resumes in frame 2 itself; 0.1 s of 16 ms frames is done in frame 9.
     EXPECT_EQ(steps, (std::vector<std::string>{"start@1", "zero@2", "end@2", "tenth@9"}));
 }
+
+TEST_F(SceneObjectLifecycle, DelayedDestroyWaitsForScaledTime)
+{
+    auto& go = WithRecorder("a");
+    ObjectRef<GameObject> ref(go);
+    harness.Step();
+    Destroy(&go, 0.5f);
+    harness.Step(18, 16);
+    // 0.29 s: still there and still updated.
+    EXPECT_TRUE(ref);
+    s_calls.clear();
+    harness.Step(1, 16);
+    EXPECT_EQ(s_calls.front(), "a.Update");
+    harness.Step(15, 16);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(s_calls.back(), "a.OnDestroy");
+}
