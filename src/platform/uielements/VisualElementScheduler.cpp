@@ -19,7 +19,7 @@ int64_t NowMs()
 } // namespace
 
 ScheduledItem::ScheduledItem(VisualElement& element, std::function<void(TimerState)> callback)
-    : _element(element), _callback(std::move(callback)), _startTime(NowMs())
+    : _element(element), _alive(element.weak_from_this()), _callback(std::move(callback)), _startTime(NowMs())
 {
     _due = _startTime;
 }
@@ -61,7 +61,8 @@ void ScheduledItem::Resume()
     _startTime = NowMs();
     _due = _startTime + _delay;
     _lastRun = -1;
-    _element.Schedule().Readd(shared_from_this());
+    if (_alive.lock())
+        _element.Schedule().Readd(shared_from_this());
 }
 
 void ScheduledItem::Pause() { _active = false; }
@@ -69,7 +70,7 @@ void ScheduledItem::Pause() { _active = false; }
 void ScheduledItem::ExecuteLater(int64_t delayMs)
 {
     _due = NowMs() + std::max<int64_t>(0, delayMs);
-    if (!_active)
+    if (!_active && _alive.lock())
     {
         _active = true;
         _element.Schedule().Readd(shared_from_this());

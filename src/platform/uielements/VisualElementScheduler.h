@@ -43,6 +43,7 @@ private:
     bool Tick(int64_t nowMs);
 
     VisualElement& _element;
+    std::weak_ptr<VisualElement> _alive; // Resume and ExecuteLater do nothing once the element is gone
     std::function<void(TimerState)> _callback;
     std::function<bool()> _until;
     int64_t _delay = 0;

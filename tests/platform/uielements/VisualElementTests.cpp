@@ -188,6 +188,13 @@ TEST(VisualElementScheduler, ExecuteEveryStartingInUntilOnTheClock)
         item->Resume();
         panel.Update();
         EXPECT_EQ(later, 2);
+        // An item kept after its element is gone can be touched safely.
+        auto orphan = Make("orphan")->Schedule().Execute([&] { ++later; });
+        orphan->Pause();
+        orphan->Resume();
+        orphan->ExecuteLater(10);
+        panel.Update();
+        EXPECT_EQ(later, 2);
     }
     Clock::Reset();
 }
