@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioException.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Zenvar::Audio
@@ -35,6 +36,26 @@ std::shared_ptr<AudioClip> AudioClip::FromFloats(std::string name, std::span<con
 {
     return std::make_shared<AudioClip>(std::move(name), channels, frequency,
                                        std::vector<float>(samples.begin(), samples.end()));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromStream(std::string name, int channels, int frequency,
+                                                 const std::function<size_t(std::span<float>)>& read,
+                                                 uint64_t maxSamples)
+{
+    std::vector<float> samples;
+    std::vector<float> chunk(4096);
+    while (true)
+    {
+        const size_t n = std::min(read(chunk), chunk.size());
+        if (n == 0)
+            break;
+        if (samples.size() + n > std::min(maxSamples, MaxSamples))
+            throw AudioException("Decoded stream too long");
+        samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<long>(n));
+    }
+    // A decoder that stopped inside a frame leaves a partial frame: dropped.
+    samples.resize(samples.size() / std::max(channels, 1) * std::max(channels, 1));
+    return std::make_shared<AudioClip>(std::move(name), channels, frequency, std::move(samples));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, std::span<const uint8_t> wav)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,13 +15,19 @@ class AudioClip
 {
 public:
     // Clips longer than this are refused: a header may not make us allocate more.
-    static constexpr uint64_t MaxSamples = 48000ull * 2 * 60 * 30;
+    static constexpr uint64_t MaxSamples = 48000ull * 2 * 60 * 10;
 
     AudioClip(std::string name, int channels, int frequency, std::vector<float> samples);
 
     // PCM WAV: 8, 16, 24 or 32-bit integers, or 32-bit floats; every chunk size is
     // checked against the data. Fails with `AudioException`.
     static std::shared_ptr<AudioClip> FromWav(std::string name, std::span<const uint8_t> wav);
+    // Reads a decoder's output to its end: `read` fills the span it is given with
+    // interleaved samples and returns how many it wrote (0 at the end). A stream
+    // longer than `maxSamples` fails with `AudioException`.
+    static std::shared_ptr<AudioClip> FromStream(std::string name, int channels, int frequency,
+                                                 const std::function<size_t(std::span<float>)>& read,
+                                                 uint64_t maxSamples = MaxSamples);
     static std::shared_ptr<AudioClip> FromFloats(std::string name, std::span<const float> samples, int channels,
                                                  int frequency);
 

@@ -171,6 +171,26 @@ TEST(AudioMixing, LiveFeedPlaysWhatArrivedThenSilence)
     EXPECT_EQ(feed->BufferedFrames(), 4u);
 }
 
+TEST(AudioClips, DecodedStreamIsReadToItsEnd)
+{
+    // A decoder handing out 5000 stereo samples in pieces of at most 3000, the last
+    // piece ending inside a frame.
+    int produced = 0;
+    auto clip = AudioClip::FromStream("radio", 2, 22050,
+                                      [&](std::span<float> out)
+                                      {
+                                          const size_t n = std::min<size_t>({out.size(), 3000, size_t(5001 - produced)});
+                                          for (size_t i = 0; i < n; ++i)
+                                              out[i] = static_cast<float>(produced + static_cast<int>(i)) / 10000;
+                                          produced += static_cast<int>(n);
+                                          return n;
+                                      });
+    EXPECT_EQ(clip->SampleFrames(), 2500);
+    EXPECT_FLOAT_EQ(clip->Samples()[4999], 0.4999f);
+    EXPECT_THROW(AudioClip::FromStream("endless", 1, 8000, [](std::span<float> out) { return out.size(); }, 100000),
+                 AudioException);
+}
+
 TEST(AudioClips, WavFormatsAndBrokenFiles)
 {
     auto pcm16 = AudioClip::FromWav("a", Wav(1, 2, 22050, 16, {0x00, 0x40, 0x00, 0xC0}));
