@@ -17,6 +17,8 @@ class Rigidbody;
 class Collider : public Component
 {
 public:
+    ~Collider() override;
+
     bool IsTrigger() const { return _isTrigger; }
     void SetIsTrigger(bool trigger) { _isTrigger = trigger; }
 

@@ -63,6 +63,12 @@ Rigidbody* Collider::AttachedRigidbody() const
     return GetGameObject().GetComponentInParent<Rigidbody>(true);
 }
 
+// Queries never meet a collider that is gone, however it went.
+Collider::~Collider()
+{
+    Physics::Unregister(*this);
+}
+
 void Collider::OnEnable()
 {
     Physics::Register(*this);

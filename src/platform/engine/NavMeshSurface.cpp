@@ -124,6 +124,14 @@ template <class T> struct RecastPtr
 
 } // namespace
 
+NavMeshSurface::NavMeshSurface(const NavMeshSurface& other)
+    : Component(other), _collect(other._collect), _layerMask(other._layerMask),
+      _minRegionArea(other._minRegionArea), _buildBounds(other._buildBounds),
+      _defaultArea(other._defaultArea), _agentRadius(other._agentRadius), _agentHeight(other._agentHeight),
+      _agentClimb(other._agentClimb), _agentSlope(other._agentSlope), _voxelSize(other._voxelSize)
+{
+}
+
 NavMeshSurface::~NavMeshSurface() = default;
 
 void NavMeshSurface::OnEnable()

@@ -27,6 +27,9 @@ enum class CollectObjects
 class NavMeshSurface : public Component
 {
 public:
+    NavMeshSurface() = default;
+    // A copy has the settings; it builds a mesh of its own.
+    NavMeshSurface(const NavMeshSurface& other);
     ~NavMeshSurface() override;
 
     CollectObjects GetCollectObjects() const { return _collect; }

@@ -278,3 +278,19 @@ TEST_F(Navigation, AgentFollowsAPathAndWaitsAtOffMeshLinks)
     harness.Step(5, 20);
     ExpectNear(body.GetTransform().Position(), held, 1e-5f);
 }
+
+TEST_F(Navigation, ACopiedRoomBuildsItsOwnMesh)
+{
+    Slab("floor", -5, 5, -5, 5);
+    auto& surface = Surface();
+    ASSERT_TRUE(surface.BuildNavMesh());
+    auto& copy = Instantiate(*_room);
+    auto* copiedSurface = copy.GetComponent<NavMeshSurface>();
+    ASSERT_NE(copiedSurface, nullptr);
+    EXPECT_EQ(copiedSurface->Data(), nullptr);
+    EXPECT_EQ(copiedSurface->MinRegionArea(), 0.5f);
+    // Taking the copy away leaves the original's mesh in the queries.
+    DestroyImmediate(&copy);
+    EXPECT_EQ(NavMesh::DataCount(), 1);
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, 0.5f).has_value());
+}
