@@ -122,6 +122,26 @@ TEST(NativeWorkersSvg, LoadReportsTheRectangleAndRefusesNonsense)
     EXPECT_EQ(WorkersLibrary::SvgLoad(nullptr, nullptr, nullptr), nullptr);
 }
 
+TEST(NativeWorkersSvg, StaleHandlesAreRefusedNotFollowed)
+{
+    SvgRect rect{};
+    int32_t estimate = 0;
+    void* svg = WorkersLibrary::SvgLoad(Square("#ff0000").c_str(), &rect, &estimate);
+    ASSERT_NE(svg, nullptr);
+    WorkersLibrary::SvgFree(svg);
+    WorkersLibrary::SvgFree(svg); // a second release does nothing
+    RasterizeLayer layer{0.5f, 0.5f, svg, 0, nullptr};
+    EXPECT_EQ(WorkersLibrary::RasterizeSVG(&layer, 1, 4, 4, 0, 1), nullptr);
+    int notADocument = 0;
+    layer.Svg = &notADocument;
+    EXPECT_EQ(WorkersLibrary::RasterizeSVG(&layer, 1, 4, 4, 0, 1), nullptr);
+    RenderGroup group{};
+    group.Rect = {0, 0, 4, 4};
+    RenderAttachment attachment{1, svg, &group, {0, 0, 4, 4}, 0, nullptr};
+    EXPECT_EQ(WorkersLibrary::RenderCharacterAtlas(&group, 1, &attachment, 1, 1), nullptr);
+    EXPECT_EQ(group.AtlasRect.Width, 0);
+}
+
 TEST(NativeWorkersSvg, LayersWithColourSwapsGiveExactPixels)
 {
     SvgHandle red(Square("#ff0000"));

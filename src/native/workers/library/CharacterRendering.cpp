@@ -172,7 +172,8 @@ ZENVAR_WORKERS_EXPORT NativeImageData* RenderCharacterAtlas(RenderGroup* groups,
         cairo_clip(cr);
         const double ax = g.AtlasRect.XMin + static_cast<double>(a.Rect.XMin - g.Rect.XMin) * scale;
         const double ay = g.AtlasRect.YMin + static_cast<double>(a.Rect.YMin - g.Rect.YMin) * scale;
-        ok = DrawSvg(*static_cast<SvgDocument*>(a.Svg), cr, ax, ay, static_cast<double>(a.Rect.Width) * scale,
+        const auto document = FindSvg(a.Svg);
+        ok = document && DrawSvg(*document, cr, ax, ay, static_cast<double>(a.Rect.Width) * scale,
                      static_cast<double>(a.Rect.Height) * scale, Swaps(a));
         cairo_restore(cr);
     }
@@ -237,7 +238,8 @@ ZENVAR_WORKERS_EXPORT NativeImageData* RenderCharacter(const RenderOptions* opti
             const RenderAttachment& a = options->Attachments[i];
             if (a.Svg == nullptr || a.Group == nullptr || a.Rect.Width <= 0 || a.Rect.Height <= 0)
                 continue;
-            ok = DrawSvg(*static_cast<SvgDocument*>(a.Svg), cr, ox + a.Rect.XMin * s, oy + a.Rect.YMin * s,
+            const auto document = FindSvg(a.Svg);
+            ok = document && DrawSvg(*document, cr, ox + a.Rect.XMin * s, oy + a.Rect.YMin * s,
                          a.Rect.Width * s, a.Rect.Height * s, Swaps(a));
         }
         cairo_destroy(cr);

@@ -3,6 +3,7 @@
 #include "native/interop/WorkersRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -30,6 +31,11 @@ struct SvgDocument
     double Height = 0;
     std::mutex Lock;
 };
+
+// The live documents by handle. A handle that "SvgFree" released (or never was one)
+// finds nothing, so a stale handle is refused instead of followed; a document being
+// drawn stays alive until the drawing ends even when it is freed meanwhile.
+std::shared_ptr<SvgDocument> FindSvg(const void* handle);
 
 // Allocates a picture record with its pixels (and durations) in one block that
 // "ImageFree" releases. Null when the size is refused.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace Zenvar::Native
 {
@@ -103,7 +104,24 @@ bool Render(RsvgHandle* handle, cairo_t* cr, double x, double y, double width, d
     return ok;
 }
 
+std::mutex s_documentsMutex;
+std::unordered_map<const void*, std::shared_ptr<SvgDocument>> s_documents;
+
+void DestroyDocument(SvgDocument* document)
+{
+    if (document->Handle != nullptr)
+        g_object_unref(static_cast<RsvgHandle*>(document->Handle));
+    std::default_delete<SvgDocument>()(document);
+}
+
 } // namespace
+
+std::shared_ptr<SvgDocument> FindSvg(const void* handle)
+{
+    std::lock_guard lock(s_documentsMutex);
+    auto it = s_documents.find(handle);
+    return it == s_documents.end() ? nullptr : it->second;
+}
 
 bool DrawSvg(SvgDocument& document, cairo_t* cr, double x, double y, double width, double height,
              std::span<const ColorSwap> swaps)
@@ -161,7 +179,7 @@ ZENVAR_WORKERS_EXPORT void* SvgLoad(const char* svg, SvgRect* rect, int32_t* est
     const size_t length = strnlen(svg, MaxSvgBytes + 1);
     if (length == 0 || length > MaxSvgBytes)
         return nullptr;
-    auto document = std::make_unique<SvgDocument>();
+    std::shared_ptr<SvgDocument> document(std::make_unique<SvgDocument>().release(), DestroyDocument);
     document->Text.assign(svg, length);
     RsvgHandle* handle = Parse(document->Text);
     if (handle == nullptr)
@@ -202,14 +220,24 @@ ZENVAR_WORKERS_EXPORT void* SvgLoad(const char* svg, SvgRect* rect, int32_t* est
         *rect = document->Rect;
     if (estimatedSizeInBytes != nullptr)
         *estimatedSizeInBytes = static_cast<int32_t>(std::min<size_t>(length * 4 + sizeof(SvgDocument), INT32_MAX));
-    return document.release();
+    void* key = document.get();
+    std::lock_guard lock(s_documentsMutex);
+    s_documents.emplace(key, std::move(document));
+    return key;
 }
 
+// Releases a document; an unknown or already released handle is ignored.
 ZENVAR_WORKERS_EXPORT void SvgFree(void* svg)
 {
-    std::unique_ptr<SvgDocument> document(static_cast<SvgDocument*>(svg));
-    if (document && document->Handle != nullptr)
-        g_object_unref(static_cast<RsvgHandle*>(document->Handle));
+    std::shared_ptr<SvgDocument> document;
+    {
+        std::lock_guard lock(s_documentsMutex);
+        auto it = s_documents.find(svg);
+        if (it == s_documents.end())
+            return;
+        document = std::move(it->second);
+        s_documents.erase(it);
+    }
 }
 
 // width x height is the picture at scale 1; the output is scale times as large.
@@ -241,9 +269,14 @@ ZENVAR_WORKERS_EXPORT NativeImageData* RasterizeSVG(const RasterizeLayer* layers
     bool ok = true;
     for (int32_t i = 0; i < layerCount && ok && innerW > 0 && innerH > 0; ++i)
     {
-        auto* document = static_cast<SvgDocument*>(layers[i].Svg);
-        if (document == nullptr)
+        if (layers[i].Svg == nullptr)
             continue;
+        const auto document = FindSvg(layers[i].Svg);
+        if (!document)
+        {
+            ok = false; // a stale or foreign handle
+            break;
+        }
         const double fit = std::min(innerW / document->Width, innerH / document->Height);
         const double drawW = document->Width * fit;
         const double drawH = document->Height * fit;
