@@ -157,9 +157,17 @@ void Panel::UpdateLayout()
     ++_layoutPass;
     _lastLayout = FlexLayout::Compute(*_root, w, h);
     // Listeners may change the tree; they see the pass's final rectangles.
-    auto changed = _lastLayout.changed;
-    for (auto* e : changed)
+    // Held weakly: a listener may remove (and so release) elements still to be told.
+    std::vector<std::weak_ptr<VisualElement>> changed;
+    changed.reserve(_lastLayout.changed.size());
+    for (auto* e : _lastLayout.changed)
+        changed.push_back(e->weak_from_this());
+    for (auto& weak : changed)
     {
+        auto keep = weak.lock();
+        auto* e = keep.get();
+        if (!e)
+            continue;
         GeometryChangedEvent evt;
         evt.target = e;
         evt.newRect = e->LayoutNode().rect;

@@ -155,3 +155,25 @@ TEST(PanelFrames, PanelsUpdateOnceEachEngineFrame)
     PanelUpdater::Uninstall();
     EXPECT_FALSE(PanelUpdater::IsInstalled());
 }
+
+TEST(LayoutIncremental, GeometryListenerMayReleaseElementsStillToBeTold)
+{
+    Panel panel;
+    auto first = std::make_shared<VisualElement>();
+    auto second = std::make_shared<VisualElement>();
+    first->Style().SetHeight(Length::Px(10));
+    second->Style().SetHeight(Length::Px(10));
+    panel.VisualTree().Add(first);
+    panel.VisualTree().Add(second);
+    std::weak_ptr<VisualElement> weakSecond = second;
+    int secondEvents = 0;
+    second->RegisterGeometryChanged([&](const GeometryChangedEvent&) { ++secondEvents; });
+    second.reset(); // the panel owns it now
+    first->RegisterGeometryChanged([&](const GeometryChangedEvent&) {
+        if (auto s = weakSecond.lock())
+            s->RemoveFromHierarchy();
+    });
+    panel.Update();
+    EXPECT_TRUE(weakSecond.expired());
+    EXPECT_EQ(secondEvents, 0);
+}
