@@ -22,7 +22,10 @@ public:
 
     static Image DecodePng(std::span<const uint8_t> data, const ImageLimits& limits = {});
     static Image DecodeJpeg(std::span<const uint8_t> data, const ImageLimits& limits = {});
+    // The first frame of an animated WebP.
     static Image DecodeWebP(std::span<const uint8_t> data, const ImageLimits& limits = {});
+    // Every frame of a WebP (one for a still picture), each composed on the canvas.
+    static AnimatedImage DecodeWebPFrames(std::span<const uint8_t> data, const ImageLimits& limits = {});
     // The first frame of a GIF, composed on its canvas.
     static Image DecodeGif(std::span<const uint8_t> data, const ImageLimits& limits = {});
     // Every frame of a GIF, each composed as it would be shown.
