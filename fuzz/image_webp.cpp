@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.MaxFrames = 64;
     try
     {
-        auto decoded = ImageCodec::DecodeWebP(std::span<const uint8_t>(data, size), limits);
+        auto decoded = ImageCodec::DecodeWebPFrames(std::span<const uint8_t>(data, size), limits);
         g_sink = g_sink + static_cast<size_t>(decoded.Width) * decoded.Height;
     }
     catch (const ImageException&)
