@@ -18,6 +18,32 @@ Texture2DArray::Texture2DArray(int width, int height, int depth, bool mipChain)
     _data.resize(static_cast<size_t>(width) * height * depth);
 }
 
+std::unique_ptr<Texture2DArray> Texture2DArray::FromFrames(const Imaging::AnimatedImage& animation,
+                                                           bool mipChain, bool makeNoLongerReadable)
+{
+    if (animation.Frames.empty())
+        throw ArgumentException("An animation needs at least one frame");
+    auto texture = std::make_unique<Texture2DArray>(animation.Width, animation.Height,
+                                                    static_cast<int>(animation.Frames.size()), mipChain);
+    const int w = animation.Width, h = animation.Height;
+    std::vector<Color32> layer(static_cast<size_t>(w) * h);
+    for (size_t f = 0; f < animation.Frames.size(); ++f)
+    {
+        const Imaging::Image& frame = animation.Frames[f];
+        if (frame.Width != w || frame.Height != h || frame.Rgba.size() != layer.size() * 4)
+            throw ArgumentException("Every frame must have the animation's size");
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const uint8_t* p = frame.Pixel(x, h - 1 - y);
+                layer[static_cast<size_t>(y) * w + x] = Color32(p[0], p[1], p[2], p[3]);
+            }
+        texture->SetPixels32(layer, static_cast<int>(f));
+    }
+    texture->Apply(true, makeNoLongerReadable);
+    return texture;
+}
+
 uint32_t Texture2DArray::NativeTarget() const
 {
     return GL_TEXTURE_2D_ARRAY;

@@ -2,6 +2,9 @@
 
 #include "platform/engine/Color32.h"
 #include "platform/gfx/Texture.h"
+#include "platform/image/Image.h"
+
+#include <memory>
 
 #include <span>
 #include <vector>
@@ -14,6 +17,10 @@ class Texture2DArray : public Texture
 {
 public:
     Texture2DArray(int width, int height, int depth, bool mipChain = false);
+    // One layer per frame of a decoded animation, uploaded; the frames' rows turn bottom-up.
+    static std::unique_ptr<Texture2DArray> FromFrames(const Imaging::AnimatedImage& animation,
+                                                      bool mipChain = false,
+                                                      bool makeNoLongerReadable = true);
 
     int Depth() const { return _depth; }
     uint32_t NativeTarget() const override;

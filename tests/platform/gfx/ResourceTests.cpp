@@ -269,3 +269,28 @@ TEST_F(GraphicsResources, UseOffTheMainThreadIsRefused)
     worker.join();
     EXPECT_EQ(error, "Graphics can only be used on the main thread");
 }
+
+TEST_F(GraphicsResources, AnimationFramesBecomeArrayLayersBottomUp)
+{
+    Imaging::AnimatedImage animation;
+    animation.Width = 1;
+    animation.Height = 2;
+    for (uint8_t shade : {10, 20})
+    {
+        Imaging::Image frame;
+        frame.Width = 1;
+        frame.Height = 2;
+        frame.Rgba = {shade, 0, 0, 255, 0, shade, 0, 255}; // red-ish on top, green-ish below
+        animation.Frames.push_back(frame);
+    }
+    auto texture = Texture2DArray::FromFrames(animation, false, false);
+    EXPECT_EQ(texture->Depth(), 2);
+    std::vector<Color32> second = texture->GetPixels32(1);
+    EXPECT_EQ(second[0], Color32(0, 20, 0, 255)) << "row 0 is the bottom";
+    EXPECT_EQ(second[1], Color32(20, 0, 0, 255));
+    EXPECT_NE(texture->NativeHandle(), 0u);
+
+    animation.Frames[1].Width = 2;
+    EXPECT_THROW(Texture2DArray::FromFrames(animation), ArgumentException);
+    EXPECT_FALSE(Texture2DArray::FromFrames({1, 1, {Imaging::Image{1, 1, {1, 2, 3, 4}}}, {0}})->IsReadable());
+}
