@@ -23,7 +23,7 @@ Camera* s_main = nullptr;
 
 Camera::~Camera()
 {
-    if (_registered)
+    if (_registered.value)
         std::erase(Registry(), this);
     if (s_main == this)
         s_main = nullptr;
@@ -31,19 +31,19 @@ Camera::~Camera()
 
 void Camera::OnEnable()
 {
-    if (!_registered)
+    if (!_registered.value)
     {
         Registry().push_back(this);
-        _registered = true;
+        _registered.value = true;
     }
 }
 
 void Camera::OnDisable()
 {
-    if (_registered)
+    if (_registered.value)
     {
         std::erase(Registry(), this);
-        _registered = false;
+        _registered.value = false;
     }
 }
 

@@ -132,7 +132,14 @@ private:
     int _rendererIndex = -1;
     bool _postProcessing = false;
     AntialiasingMode _antialiasing = AntialiasingMode::None;
-    bool _registered = false;
+    // Whether it is in the list of cameras; a copy starts outside it.
+    struct Registration
+    {
+        bool value = false;
+        Registration() = default;
+        Registration(const Registration&) {}
+        Registration& operator=(const Registration&) { return *this; }
+    } _registered;
 };
 
 } // namespace Zenvar::Engine

@@ -546,3 +546,24 @@ TEST_F(GraphicsCameras, DepthOnlyCameraFillsADepthTexture)
     EXPECT_NEAR(PixelAt(image, 9, 6)[0], 128, 2);
     EXPECT_EQ(PixelAt(image, 2, 2)[0], 255);
 }
+
+TEST_F(GraphicsCameras, CopiedObjectsBringTheirOwnCameraAndRenderer)
+{
+    RenderTexture target(16, 16, 24);
+    Camera& camera = OrthoCamera(target);
+    Material red = Colored("Unlit", Color::Red());
+    MeshRenderer& square = Square(0, 0, 0, 2, red);
+    GameObject& cameraCopy = Instantiate(camera.GetGameObject());
+    GameObject& squareCopy = Instantiate(square.GetGameObject());
+    squareCopy.GetTransform().SetPosition({-4, -4, 0});
+    auto cameras = Camera::AllCameras();
+    EXPECT_EQ(cameras.size(), 2u);
+    EXPECT_NE(std::find(cameras.begin(), cameras.end(), cameraCopy.GetComponent<Camera>()), cameras.end());
+    DestroyImmediate(&camera.GetGameObject());
+    EXPECT_EQ(Camera::AllCameras().size(), 1u);
+    RenderPipeline::RenderFrame();
+    Imaging::Image image = target.ReadPixels();
+    EXPECT_EQ(PixelAt(image, 1, 14), Red) << "the copied square";
+    EXPECT_EQ(PixelAt(image, 9, 6), Red);
+    EXPECT_TRUE(squareCopy.GetComponent<MeshRenderer>()->IsVisible());
+}
