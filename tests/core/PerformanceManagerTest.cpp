@@ -278,7 +278,12 @@ TEST_F(PerformanceManagerTest, ConfigurationFileAndRenderScale)
     EXPECT_EQ(environment->scale, 0.25f);
 }
 
-TEST_F(PerformanceManagerTest, ConcurrencyRequirementScopeOnAWorkerDisposedTwice)
+// Run under the thread sanitizer with the other concurrency suites.
+class ConcurrencyPerformanceManager : public PerformanceManagerTest
+{
+};
+
+TEST_F(ConcurrencyPerformanceManager, RequirementScopeOnAWorkerDisposedTwice)
 {
     environment->batterySaver = true;
     Load();
