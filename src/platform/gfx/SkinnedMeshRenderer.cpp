@@ -1,5 +1,6 @@
 #include "platform/gfx/SkinnedMeshRenderer.h"
 
+#include "platform/engine/InstantiateMap.h"
 #include "platform/engine/Transform.h"
 #include "platform/gfx/GfxMath.h"
 
@@ -23,6 +24,13 @@ std::vector<std::string> SkinnedMeshRenderer::SetBonesByPath(Transform& root,
             missing.push_back(paths[i]);
     }
     return missing;
+}
+
+void SkinnedMeshRenderer::RemapReferences(const InstantiateMap& map)
+{
+    for (auto& bone : _bones)
+        bone = map.Remap(bone);
+    _rootBone = map.Remap(_rootBone);
 }
 
 void SkinnedMeshRenderer::Skin()

@@ -38,6 +38,10 @@ public:
     Mesh* RenderMesh() override;
     Matrix4x4 RenderMatrix() override { return Matrix4x4::Identity(); }
 
+protected:
+    // A copied tree's renderer moves with the copied bones, not the original's.
+    void RemapReferences(const InstantiateMap& map) override;
+
 private:
     Mesh* _sharedMesh = nullptr;
     std::vector<Transform*> _bones;

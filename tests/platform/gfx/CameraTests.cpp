@@ -473,6 +473,17 @@ TEST_F(GraphicsCameras, SkinnedMeshFollowsItsBones)
     EXPECT_EQ(PixelAt(image, 9, 15 - 14), Black);
     EXPECT_EQ(PixelAt(image, 9, 15 - 9), Red) << "the lower bone's half stays";
     EXPECT_NEAR(skinned.GetBounds().Max().y, 3, 1e-4);
+
+    // A copy of the body bends with its own bones.
+    GameObject& copy = Instantiate(root);
+    auto* copied = copy.GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(copied, nullptr);
+    Transform* copiedChest = copy.GetTransform().Find("Hips/Chest");
+    ASSERT_NE(copiedChest, nullptr);
+    EXPECT_EQ(copied->Bones()[1], copiedChest);
+    copiedChest->SetLocalPosition({0, 5, 0});
+    EXPECT_NEAR(copied->GetBounds().Max().y, 6, 1e-4);
+    EXPECT_NEAR(skinned.GetBounds().Max().y, 3, 1e-4) << "the original keeps its pose";
 }
 
 namespace
