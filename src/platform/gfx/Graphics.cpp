@@ -164,7 +164,7 @@ const ShaderPropertyValue* Lookup(const std::string& name, const MaterialPropert
 Texture* LookupTexture(const std::string& name, const MaterialPropertyBlock* block, const Material& material)
 {
     const auto* v = Lookup(name, block, material);
-    if (v && std::holds_alternative<Texture*>(*v))
+    if (v && std::holds_alternative<Texture*>(*v) && Texture::IsAlive(std::get<Texture*>(*v)))
         return std::get<Texture*>(*v);
     return nullptr;
 }
@@ -432,12 +432,13 @@ Texture* Graphics::Resolve(const RenderTargetIdentifier& id, const CommandContex
     switch (id.kind)
     {
     case RenderTargetIdentifier::Kind::Texture:
-        return id.texture;
+        return Texture::IsAlive(id.texture) ? id.texture : nullptr;
     case RenderTargetIdentifier::Kind::Named:
     {
         if (auto* t = NamedTemporary(id.name))
             return t;
-        return Shader::GetGlobalTexture(id.name);
+        Texture* global = Shader::GetGlobalTexture(id.name);
+        return Texture::IsAlive(global) ? global : nullptr;
     }
     case RenderTargetIdentifier::Kind::CameraTarget:
         break;

@@ -4,18 +4,36 @@
 #include "platform/gfx/GraphicsDevice.h"
 #include "platform/gfx/GraphicsException.h"
 
+#include <unordered_set>
+
 namespace Zenvar::Engine
 {
+
+namespace
+{
+std::unordered_set<const Texture*>& Living()
+{
+    static std::unordered_set<const Texture*> living;
+    return living;
+}
+} // namespace
 
 Texture::Texture(int width, int height) : _width(width), _height(height)
 {
     if (width <= 0 || height <= 0)
         throw ArgumentException("Texture dimensions must be positive");
+    Living().insert(this);
 }
 
 Texture::~Texture()
 {
+    Living().erase(this);
     Dispose();
+}
+
+bool Texture::IsAlive(const Texture* texture)
+{
+    return texture && Living().count(texture) != 0;
 }
 
 void Texture::Dispose()

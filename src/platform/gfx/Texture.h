@@ -34,6 +34,10 @@ public:
     void Dispose();
     bool IsDisposed() const { return _disposed; }
 
+    // Whether `texture` points at a texture that still exists: materials and globals
+    // hold textures by address, and one destroyed under them reads as none.
+    static bool IsAlive(const Texture* texture);
+
 protected:
     Texture(int width, int height);
     // Creates the GL name when there is none; binds it.

@@ -475,3 +475,19 @@ TEST_F(GraphicsRendering, VertexColoursMultiplyTheMaterialColour)
     Graphics::DrawMeshNow(*quad, Matrix4x4::Identity(), m);
     EXPECT_EQ(PixelAt(target.ReadPixels(), 0, 0), (Rgba{255, 128, 0, 255}));
 }
+
+// A texture destroyed under a material samples as white, not as freed memory.
+TEST_F(GraphicsRendering, DestroyedTextureReadsAsNone)
+{
+    auto texture = Checker();
+    Material material = UnlitTexture(texture.get());
+    material.SetColor(Color(0, 1, 0, 1));
+    Shader::SetGlobalTexture("_Gone", texture.get());
+    texture.reset();
+    RenderTexture target(4, 4);
+    Begin(target);
+    auto quad = Quad(0, 0, 4, 4);
+    Graphics::DrawMeshNow(*quad, Matrix4x4::Identity(), material);
+    EXPECT_EQ(PixelAt(target.ReadPixels(), 0, 0), Green);
+    Shader::Globals().Remove("_Gone");
+}
