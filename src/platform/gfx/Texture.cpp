@@ -4,6 +4,7 @@
 #include "platform/gfx/GraphicsDevice.h"
 #include "platform/gfx/GraphicsException.h"
 
+#include <mutex>
 #include <unordered_set>
 
 namespace Zenvar::Engine
@@ -11,6 +12,9 @@ namespace Zenvar::Engine
 
 namespace
 {
+// Textures are made on the main thread, but a picture loader may drop one elsewhere.
+std::mutex s_livingMutex;
+
 std::unordered_set<const Texture*>& Living()
 {
     static std::unordered_set<const Texture*> living;
@@ -22,17 +26,22 @@ Texture::Texture(int width, int height) : _width(width), _height(height)
 {
     if (width <= 0 || height <= 0)
         throw ArgumentException("Texture dimensions must be positive");
+    std::lock_guard lock(s_livingMutex);
     Living().insert(this);
 }
 
 Texture::~Texture()
 {
-    Living().erase(this);
+    {
+        std::lock_guard lock(s_livingMutex);
+        Living().erase(this);
+    }
     Dispose();
 }
 
 bool Texture::IsAlive(const Texture* texture)
 {
+    std::lock_guard lock(s_livingMutex);
     return texture && Living().count(texture) != 0;
 }
 
