@@ -16,87 +16,17 @@
 #include "platform/engine/Debug.h"
 #include "platform/engine/EngineLoop.h"
 #include "platform/tasks/Tasks.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <filesystem>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Zenvar;
 
 namespace
 {
-
-// A minimal HTTP/1.1 server on 127.0.0.1: every GET gets a small body, the
-// connection closed after the reply.
-class LoopbackServer
-{
-public:
-    LoopbackServer()
-    {
-        _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(_listener, 256);
-        socklen_t length = sizeof(address);
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        _port = ntohs(address.sin_port);
-        _thread = std::thread([this] { Serve(); });
-    }
-    ~LoopbackServer()
-    {
-        _stop = true;
-        _thread.join();
-        ::close(_listener);
-    }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(_port) + path;
-    }
-
-private:
-    void Serve()
-    {
-        const std::string body(512, 'b');
-        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body;
-        while (!_stop)
-        {
-            pollfd waiting{_listener, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0)
-                continue;
-            int connection = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0)
-                continue;
-            std::string head;
-            char buffer[2048];
-            while (head.find("\r\n\r\n") == std::string::npos)
-            {
-                ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
-                if (n <= 0)
-                    break;
-                head.append(buffer, static_cast<size_t>(n));
-            }
-            ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(connection);
-        }
-    }
-
-    int _listener = -1;
-    uint16_t _port = 0;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
-};
 
 struct Runtime
 {
@@ -122,7 +52,7 @@ Task<> BindAsync(AsyncContext ctx, std::shared_ptr<FileManager> files,
     co_await second;
 }
 
-Task<> DownloadBatchAsync(Downloads::DownloadManager* downloads, const LoopbackServer* server, int64_t batch,
+Task<> DownloadBatchAsync(Downloads::DownloadManager* downloads, const Testing::LoopbackHttpServer* server, int64_t batch,
                           int count)
 {
     std::vector<Task<>> tasks;
@@ -150,7 +80,10 @@ void BM_TwoHundredSmallDownloadsThroughTheQueue(benchmark::State& state)
         Assets::ArchiveBundleWriter writer(*stream, Assets::AssetType::Unknown, 1);
         writer.Dispose();
     }
-    LoopbackServer server;
+    // Every GET gets a small body.
+    Testing::LoopbackHttpServer server;
+    server.SetHandler([](const Testing::LoopbackHttpServer::Request&)
+                      { return Testing::LoopbackHttpServer::Reply{200, std::string(512, 'b'), {}, std::nullopt}; });
     auto files = std::make_shared<FileManager>();
     auto downloads = std::make_shared<Downloads::DownloadManager>();
     auto bind = Async::RunInThread([&](const AsyncContext& ctx) { return BindAsync(ctx, files, downloads); });

@@ -1,5 +1,5 @@
 // A WebSocket round trip of a 1 KiB frame on loopback, and a durable settings write.
-#include "../tests/platform_net/LoopbackServers.ipp"
+#include "support/LoopbackServers.h"
 
 #include "platform/net/WebSocketClient.h"
 #include "platform/storage/KeyValueStore.h"

@@ -3,12 +3,12 @@
 // header and a real deflate body (both then partly overwritten by input bytes), so
 // that the inflating path is reached, not only the header checks.
 #include "core/ByteArrayUtility.h"
+#include "platform/compress/Deflate.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <vector>
-#include <zlib.h>
 
 namespace
 {
@@ -23,10 +23,10 @@ std::vector<uint8_t> Container(const uint8_t* data, size_t size)
     const uint8_t* payload = size > header ? data + header : data;
     size_t payloadSize = size > header ? size - header : 0;
 
-    uLongf zsize = compressBound(static_cast<uLong>(payloadSize));
-    std::vector<uint8_t> z(zsize);
-    compress2(z.data(), &zsize, payload, static_cast<uLong>(payloadSize), 6);
-    z.resize(zsize);
+    // A zlib stream header (which the reader skips) and a raw deflate body.
+    std::vector<uint8_t> z{0x78, 0x9C};
+    auto body = Zenvar::Compress::Deflate::DeflateRaw(std::span<const uint8_t>(payload, payloadSize));
+    z.insert(z.end(), body.begin(), body.end());
 
     auto declared = static_cast<uint32_t>(static_cast<int64_t>(payloadSize) + delta);
     std::vector<uint8_t> out{'C', 'C', 'Z', '!', 0, 0, 0, version, 0, 0, 0, 0};

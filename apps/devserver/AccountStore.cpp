@@ -1,5 +1,6 @@
 #include "AccountStore.h"
 
+#include "core/Hex.h"
 #include "core/ObjectId.h"
 
 #include <nlohmann/json.hpp>
@@ -16,19 +17,6 @@ namespace Zenvar::Dev
 
 namespace
 {
-
-std::string Hex(const unsigned char* data, size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i)
-    {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
-}
 
 bool SameSecret(const std::string& a, const std::string& b)
 {
@@ -74,7 +62,7 @@ std::string HashToken(const std::string& token)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(token.data(), token.size(), digest, &size, EVP_sha256(), nullptr);
-    return Hex(digest, size);
+    return Hex::Encode(std::span<const uint8_t>(digest, size));
 }
 
 } // namespace
@@ -84,7 +72,7 @@ std::string RandomHex(size_t bytes)
     std::vector<unsigned char> data(bytes);
     if (RAND_bytes(data.data(), static_cast<int>(data.size())) != 1)
         throw std::runtime_error("no random bytes");
-    return Hex(data.data(), data.size());
+    return Hex::Encode(std::span<const uint8_t>(data.data(), data.size()));
 }
 
 std::string HashSecret(const std::string& secret, const std::string& salt)
@@ -94,7 +82,7 @@ std::string HashSecret(const std::string& secret, const std::string& salt)
                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                           10000, EVP_sha256(), sizeof key, key) != 1)
         throw std::runtime_error("PBKDF2 failed");
-    return Hex(key, sizeof key);
+    return Hex::Encode(std::span<const uint8_t>(key, sizeof key));
 }
 
 AccountStore::AccountStore(std::filesystem::path file) : _file(std::move(file))

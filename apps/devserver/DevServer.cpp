@@ -2,6 +2,7 @@
 
 #include "HttpApi.h"
 #include "StaticFiles.h"
+#include "core/Hex.h"
 #include "protocol/InvalidMessageException.h"
 #include "protocol/server/NetworkConnection.h"
 
@@ -37,17 +38,6 @@ namespace
 
 constexpr size_t MaxBody = 4 * 1024 * 1024;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string PercentDecode(std::string_view text)
 {
     std::string out;
@@ -55,8 +45,8 @@ std::string PercentDecode(std::string_view text)
     {
         if (text[i] == '%' && i + 2 < text.size())
         {
-            const int hi = HexValue(text[i + 1]);
-            const int lo = HexValue(text[i + 2]);
+            const int hi = Hex::DigitValue(text[i + 1]);
+            const int lo = Hex::DigitValue(text[i + 2]);
             if (hi >= 0 && lo >= 0)
             {
                 out += static_cast<char>(hi * 16 + lo);

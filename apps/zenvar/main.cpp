@@ -24,6 +24,7 @@
 #include "core/CrashManager.h"
 #include "core/GameStats.h"
 #include "core/ModuleLoader.h"
+#include "core/Runtime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/EngineLoop.h"
 #include "platform/engine/Time.h"
@@ -125,11 +126,7 @@ int main(int argc, char** argv)
     BuildManifest::SetManifestFile(options.resources + "/config/TeamCityBuildManifest.json");
     UIApplication::SetBuildId(BuildManifest::BuildId());
 
-    Engine::EngineLoop::Initialize();
-    Async::Load();
-    CrashManager::Load();
-    AsyncStats::Reset();
-    GameStats::Reset();
+    Runtime runtime;
     Assets::AssetStats::Reset();
     AppFolders::LoadConfiguration(options.resources + "/config/folders.json");
     // The string tables are needed before any module loads.
@@ -183,9 +180,6 @@ int main(int argc, char** argv)
     root->UnloadModules();
     Signal<>::Dispatch(ModulesUnloaded{});
     App::UnwireLocalization();
-    CrashManager::Unload();
-    Async::Unload().Wait();
-    Engine::EngineLoop::Shutdown();
     Engine::Debug::Log("Zenvar: stopped");
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assets/FileStream.h"
+#include "assets/CachedDownload.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +20,6 @@ namespace Zenvar::Http
 class DownloadHandlerCache
 {
 public:
-    // Input of the final digest step.
-    static const std::vector<uint8_t> FinalBlock;
-
     DownloadHandlerCache(std::string path, bool useMD5);
     ~DownloadHandlerCache();
     DownloadHandlerCache(const DownloadHandlerCache&) = delete;
@@ -40,12 +37,8 @@ public:
     const std::string& Path() const { return _path; }
 
 private:
-    struct Digest;
-
-    std::unique_ptr<FileStream> _stream;
-    std::unique_ptr<Digest> _md5;
+    std::unique_ptr<CachedDownload> _download;
     std::string _path;
-    std::string _partialPath;
     bool _useMD5;
 };
 

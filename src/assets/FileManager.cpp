@@ -1,6 +1,7 @@
 #include "assets/FileManager.h"
 
 #include "assets/AppFolders.h"
+#include "assets/AtomicFileWriter.h"
 #include "assets/FileNotFoundException.h"
 #include "assets/FileStream.h"
 #include "core/Async.h"
@@ -70,18 +71,20 @@ Task<> CopyBuiltinAsync(std::string source, std::string target)
     co_await toPool;
     std::error_code error;
     std::filesystem::remove(target, error);
-    std::string partial = target + ".partial";
-    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
-    if (!std::filesystem::copy_file(source, partial, std::filesystem::copy_options::overwrite_existing,
-                                    error))
+    try
     {
-        Engine::Debug::LogWarning("CDN: could not copy '" + source + "': " + error.message());
-        std::filesystem::remove(partial, error);
-        co_return;
+        auto input = FileStream::OpenRead(source);
+        AtomicFileWriter output(target);
+        std::vector<uint8_t> buffer(256 * 1024);
+        while (size_t n = input->Read(buffer))
+            output.Write(std::span<const uint8_t>(buffer.data(), n));
+        input->Dispose();
+        output.Commit();
     }
-    std::filesystem::rename(partial, target, error);
-    if (error)
-        Engine::Debug::LogWarning("CDN: could not place '" + target + "': " + error.message());
+    catch (const std::exception& e)
+    {
+        Engine::Debug::LogWarning("CDN: could not copy '" + source + "' to '" + target + "': " + e.what());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "assets/HttpClient.h"
 
 #include "assets/AppFolders.h"
+#include "assets/CachedDownload.h"
 #include "assets/DownloadHandlerCache.h"
 #include "assets/FileStream.h"
 #include "core/CoreExceptions.h"
@@ -23,13 +24,6 @@ namespace
 
 constexpr size_t BlockSize = 64 * 1024;
 constexpr size_t MaxNameLength = 200;
-
-bool IsDigest(const std::string& text)
-{
-    return text.size() == 32 &&
-           std::all_of(text.begin(), text.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 // Runs one request to its end whatever its caller does meanwhile, handing the body
 // to the handler block by block.
@@ -120,16 +114,8 @@ Task<HttpResponse> HttpClient::DownloadAsync(AsyncContext ctx, std::string url, 
     if (useMD5)
     {
         // No side file, or one that does not hold a digest: no header.
-        try
-        {
-            auto file = FileStream::OpenRead(result.DataPath + ".md5");
-            std::string digest = StreamExtensions::ReadAllText(*file, -1);
-            if (IsDigest(digest))
-                request.Headers.emplace_back("if-none-match", "\"" + digest + "\"");
-        }
-        catch (const std::exception&)
-        {
-        }
+        if (auto tag = CachedDownload::IfNoneMatch(result.DataPath))
+            request.Headers.emplace_back("if-none-match", *tag);
     }
     auto handler = std::make_shared<DownloadHandlerCache>(result.DataPath, useMD5);
     auto run = RunRequestAsync(Transport(), std::move(request), handler);

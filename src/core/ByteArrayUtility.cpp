@@ -2,6 +2,7 @@
 
 #include "core/BigEndianBinaryReader.h"
 #include "core/CoreExceptions.h"
+#include "core/Hex.h"
 #include "core/MemoryStream.h"
 #include "platform/compress/CompressionException.h"
 #include "platform/compress/Deflate.h"
@@ -11,13 +12,6 @@
 
 namespace Zenvar
 {
-
-namespace
-{
-
-constexpr char HexDigits[] = "0123456789abcdef";
-
-} // namespace
 
 std::vector<uint8_t> ByteArrayUtility::DecompressCCZ(std::span<const uint8_t> bytes, int offset)
 {
@@ -99,14 +93,7 @@ std::vector<uint8_t> ByteArrayUtility::CompressLZMA(std::span<const uint8_t> byt
 
 std::string ByteArrayUtility::ToHashString(std::span<const uint8_t> data)
 {
-    std::string out;
-    out.resize(data.size() * 2);
-    for (size_t i = 0; i < data.size(); ++i)
-    {
-        out[2 * i] = HexDigits[data[i] >> 4];
-        out[2 * i + 1] = HexDigits[data[i] & 0xF];
-    }
-    return out;
+    return Hex::Encode(data);
 }
 
 std::optional<std::string> ByteArrayUtility::ToMD5Hash(std::span<const uint8_t> bytes)

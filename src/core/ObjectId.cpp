@@ -2,6 +2,7 @@
 
 #include "core/CoreExceptions.h"
 #include "core/HashBuilder.h"
+#include "core/Hex.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,27 +18,6 @@ namespace Zenvar
 
 namespace
 {
-
-constexpr char HexDigits[] = "0123456789abcdef";
-
-// Digit values by byte; -1 for anything that is not a hexadecimal digit.
-constexpr std::array<int8_t, 256> HexTable = []
-{
-    std::array<int8_t, 256> t{};
-    t.fill(-1);
-    for (int c = '0'; c <= '9'; ++c)
-        t[c] = static_cast<int8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        t[c] = static_cast<int8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c)
-        t[c] = static_cast<int8_t>(c - 'A' + 10);
-    return t;
-}();
-
-int HexValue(char c)
-{
-    return HexTable[static_cast<uint8_t>(c)];
-}
 
 int32_t ReadBigEndian(const uint8_t* p)
 {
@@ -147,7 +127,7 @@ bool ObjectId::TryDecode(std::string_view text, ObjectId& result)
     uint8_t bytes[12] = {};
     for (size_t i = 0; i < text.size(); ++i)
     {
-        int v = HexValue(text[i]);
+        int v = Hex::DigitValue(text[i]);
         if (v < 0)
             return false;
         size_t nibble = i + odd;
@@ -259,7 +239,7 @@ std::string ObjectId::ToString() const
     {
         auto v = static_cast<uint32_t>(parts[p]);
         for (int n = 0; n < 8; ++n)
-            out[p * 8 + n] = HexDigits[(v >> (28 - 4 * n)) & 0xF];
+            out[p * 8 + n] = Hex::Digits[(v >> (28 - 4 * n)) & 0xF];
     }
     return out;
 }

@@ -9,14 +9,15 @@
 #include "core/MemoryStream.h"
 #include "core/StreamExtensions.h"
 #include "platform/tasks/Tasks.h"
+#include "support/LzmaReference.h"
 
-#include <lzma.h>
 #include <numeric>
 #include <thread>
 
 using namespace Zenvar;
 using namespace Zenvar::Assets;
 using namespace Zenvar::Assets::Testing;
+using Zenvar::Testing::LzmaReference;
 
 namespace
 {
@@ -231,47 +232,6 @@ TEST_F(ArchiveBundleTest, ForeignFilesAndDamagedTablesFailWithClearErrors)
 
 // --- Compressed entries ----------------------------------------------------------
 
-// The raw stream of liblzma's own LZMA1 encoder, which ends with an end marker.
-std::vector<uint8_t> EncodeWithEndMarker(const std::vector<uint8_t>& data)
-{
-    lzma_options_lzma options{};
-    lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT);
-    options.dict_size = 1 << 16;
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    std::vector<uint8_t> out(5 + data.size() * 2 + 1024);
-    lzma_filter props{LZMA_FILTER_LZMA1, &options};
-    lzma_properties_encode(&props, out.data());
-    lzma_stream s = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_raw_encoder(&s, filters), LZMA_OK);
-    s.next_in = data.data();
-    s.avail_in = data.size();
-    s.next_out = out.data() + 5;
-    s.avail_out = out.size() - 5;
-    EXPECT_EQ(lzma_code(&s, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(out.size() - s.avail_out);
-    lzma_end(&s);
-    return out;
-}
-
-// Decodes a properties block and raw stream with liblzma's LZMA-alone decoder, told the size.
-std::vector<uint8_t> DecodeIndependently(const std::vector<uint8_t>& stored, uint64_t size)
-{
-    std::vector<uint8_t> alone(stored.begin(), stored.begin() + 5);
-    for (int i = 0; i < 8; ++i)
-        alone.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    alone.insert(alone.end(), stored.begin() + 5, stored.end());
-    lzma_stream s = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_decoder(&s, UINT64_MAX), LZMA_OK);
-    std::vector<uint8_t> out(size);
-    s.next_in = alone.data();
-    s.avail_in = alone.size();
-    s.next_out = out.data();
-    s.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&s, LZMA_FINISH), LZMA_STREAM_END);
-    lzma_end(&s);
-    return out;
-}
-
 TEST_F(ArchiveBundleTest, ACompressedEntryDecodesToExactlyItsSizeInMemoryFromPositionZero)
 {
     auto data = Pattern(100'000);
@@ -296,7 +256,7 @@ TEST_F(ArchiveBundleTest, ACompressedEntryDecodesToExactlyItsSizeInMemoryFromPos
 TEST_F(ArchiveBundleTest, CompressedEntriesWithAnEndMarkerAreReadToo)
 {
     auto data = Pattern(5000);
-    auto stored = EncodeWithEndMarker(data);
+    auto stored = LzmaReference::EncodeStoredWithEndMarker(data, 1 << 16);
     Archive archive;
     archive.Chunk(1, 5000, static_cast<uint32_t>(stored.size())).b.Id(IdA).U8(4).U32(1).U16(0).Bytes(stored);
     archive.End();
@@ -392,7 +352,7 @@ TEST_F(ArchiveBundleTest, TheWriterStoresCompressedEntriesWithTheDefaultProperti
     // lc 3, lp 0, pb 2 and a 4 MiB dictionary.
     EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + 5),
               (std::vector<uint8_t>{0x5D, 0, 0, 0x40, 0}));
-    EXPECT_EQ(DecodeIndependently(stored, data.size()), data);
+    EXPECT_EQ(LzmaReference::DecodeStored(stored, data.size()), data);
     dir.Write("c.zvassets", bytes);
     EXPECT_EQ(ReadAll(*ArchiveBundle::Open(dir.File("c.zvassets"), true)->TryGetEntry(ObjectId::Parse(IdA))),
               data);

@@ -1,4 +1,4 @@
-#include "platform/net/LoopbackServers.h"
+#include "support/LoopbackServers.h"
 #include "support/EngineHarness.h"
 
 #include "core/Async.h"

@@ -48,27 +48,12 @@ void LogCapture::Clear()
     _lines.clear();
 }
 
-EngineHarness::EngineHarness() : _clock(std::make_shared<ManualClock>())
+EngineHarness::EngineHarness()
+    : _clock(std::make_shared<ManualClock>()), _runtime(std::make_unique<Runtime>(Runtime::Options{_clock}))
 {
-    Zenvar::Clock::Set(_clock);
-    Engine::EngineLoop::Initialize();
-    Async::Load();
-    CrashManager::Load();
 }
 
-EngineHarness::~EngineHarness()
-{
-    CrashManager::Unload();
-    // The dispatcher ends on a pool thread; wait for it so no test sees its late counts.
-    auto dispatcher = Async::Unload();
-    if (dispatcher.IsValid())
-        dispatcher.Wait();
-    // Let the shared queue's dispatcher and any posted continuations wind down.
-    for (int i = 0; i < 20 && Engine::EngineLoop::MainContext().PendingCount() > 0; ++i)
-        Engine::EngineLoop::Step();
-    Engine::EngineLoop::Shutdown();
-    Zenvar::Clock::Reset();
-}
+EngineHarness::~EngineHarness() = default;
 
 void EngineHarness::Step(int frames, int millisecondsPerFrame)
 {

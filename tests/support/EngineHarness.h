@@ -2,6 +2,7 @@
 
 #include "core/Async.h"
 #include "core/CrashManager.h"
+#include "core/Runtime.h"
 #include "platform/engine/Debug.h"
 #include "platform/engine/EngineLoop.h"
 #include "platform/tasks/Clock.h"
@@ -66,6 +67,8 @@ public:
 private:
     std::shared_ptr<ManualClock> _clock;
     LogCapture _log;
+    // Started and stopped as the client does it.
+    std::unique_ptr<Runtime> _runtime;
 };
 
 } // namespace Zenvar::Testing

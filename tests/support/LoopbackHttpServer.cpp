@@ -57,7 +57,7 @@ LoopbackHttpServer::LoopbackHttpServer()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(_listener, 16) != 0)
+        ::listen(_listener, 256) != 0)
         throw std::runtime_error("loopback server: cannot listen");
     socklen_t length = sizeof(address);
     ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);

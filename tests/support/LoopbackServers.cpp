@@ -1,6 +1,4 @@
-// The implementation of LoopbackServers.h; include from exactly one .cpp per test binary.
-
-#include "LoopbackServers.h"
+#include "support/LoopbackServers.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>

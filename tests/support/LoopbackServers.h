@@ -2,8 +2,7 @@
 
 // Real servers on 127.0.0.1 for the network tests: a WebSocket server (ws, or wss with
 // a certificate made at test time) and a small HTTP/HTTPS server. Each runs on its own
-// I/O thread. The implementation is in LoopbackServers.ipp, compiled once per test
-// binary that uses them.
+// I/O thread. They are built once, in the test servers library.
 
 #include <cstdint>
 #include <filesystem>

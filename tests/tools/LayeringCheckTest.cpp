@@ -147,6 +147,24 @@ TEST(LayeringCheck, WhatALibraryMayIncludeFollowsOnlyPublicEdges)
     EXPECT_EQ(graph.OwnerOf("corex/X.h"), nullptr);
 }
 
+TEST(LayeringCheck, LibrariesOfOneFolderAreCheckedAsOne)
+{
+    // A shared library built beside its loader: each file may include the other's
+    // headers, and what either links is visible to both.
+    SourceTree tree;
+    tree.Write("core/Loader.cpp", "#include \"core/Records.h\"\n#include \"platform/net/Net.h\"\n");
+    tree.Write("core/Records.h", "#pragma once\n");
+    auto graph = ParseGraph(std::string(Graph) + "library zenvar_core_shared core\n");
+    auto violations = CheckLayering(graph, tree.Root());
+    EXPECT_TRUE(violations.empty()) << Describe(violations);
+
+    tree.Write("core/Bad.cpp", "#include \"session/Session.h\"\n");
+    violations = CheckLayering(graph, tree.Root());
+    ASSERT_EQ(violations.size(), 1u) << Describe(violations);
+    EXPECT_NE(violations[0].Message.find("built after zenvar_core, zenvar_core_shared"), std::string::npos)
+        << violations[0].Message;
+}
+
 TEST(LayeringCheck, AGraphLineThatDoesNotParseIsNamed)
 {
     for (const char* bad : {"library onlyname\n", "link a b sideways\n", "edge a b\n", "library a b c\n"})

@@ -159,12 +159,23 @@ std::vector<Violation> CheckLayering(const LibraryGraph& graph, const std::files
     }
 
     static const std::regex includeLine(R"(^\s*#\s*include\s*[<"]([^">]+)[">])");
+    std::set<std::string> scanned;
     for (const auto& library : graph.Libraries())
     {
         fs::path dir = sourceRoot / library.Dir;
-        if (!fs::is_directory(dir))
+        if (!fs::is_directory(dir) || !scanned.insert(library.Dir).second)
             continue;
-        const std::set<std::string> visible = graph.Visible(library.Target);
+        // Libraries built from one folder (a shared library beside its loader) are
+        // checked as one: what any of them links, any file of the folder may include.
+        std::set<std::string> visible;
+        std::string targets;
+        for (const auto& other : graph.Libraries())
+        {
+            if (other.Dir != library.Dir)
+                continue;
+            visible.merge(graph.Visible(other.Target));
+            targets += (targets.empty() ? "" : ", ") + other.Target;
+        }
         for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it)
         {
             std::string relative = fs::relative(it->path(), sourceRoot).generic_string();
@@ -172,7 +183,7 @@ std::vector<Violation> CheckLayering(const LibraryGraph& graph, const std::files
             {
                 // Build-time programs, and folders of libraries nested below this one.
                 const auto* owner = graph.OwnerOf(relative);
-                if (it->path().filename() == "tools" || (owner && owner != &library))
+                if (it->path().filename() == "tools" || (owner && owner->Dir != library.Dir))
                     it.disable_recursion_pending();
                 continue;
             }
@@ -217,16 +228,16 @@ std::vector<Violation> CheckLayering(const LibraryGraph& graph, const std::files
                         violations.push_back({relative, number, "includes " + include + ", which no library builds"});
                     continue;
                 }
-                if (owner == &library)
+                if (owner->Dir == library.Dir)
                     continue;
                 if (owner->Order >= library.Order)
                     violations.push_back({relative, number,
                                           "includes " + include + " of " + owner->Target +
-                                              ", which is built after " + library.Target});
+                                              ", which is built after " + targets});
                 else if (!visible.contains(owner->Target))
                     violations.push_back({relative, number,
                                           "includes " + include + " of " + owner->Target + ", which " +
-                                              library.Target + " does not link"});
+                                              targets + " does not link"});
             }
         }
     }

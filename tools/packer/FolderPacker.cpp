@@ -1,6 +1,7 @@
 #include "FolderPacker.h"
 
 #include "assets/ArchiveBundleWriter.h"
+#include "assets/AtomicFileWriter.h"
 #include "assets/FileStream.h"
 #include "core/HashBuilder.h"
 #include "core/ObjectId.h"
@@ -39,13 +40,9 @@ size_t PackFolder(const std::filesystem::path& folder, const std::filesystem::pa
     }
     std::sort(names.begin(), names.end());
 
-    auto partial = output;
-    partial += ".partial";
-    if (output.has_parent_path())
-        std::filesystem::create_directories(output.parent_path());
     {
-        auto file = FileStream::Create(partial.string());
-        Assets::ArchiveBundleWriter writer(*file, options.ArchiveType, options.ArchiveVersion);
+        AtomicFileWriter file(output.string());
+        Assets::ArchiveBundleWriter writer(file.Stream(), options.ArchiveType, options.ArchiveVersion, true);
         for (auto& name : names)
         {
             auto input = FileStream::OpenRead((folder / name).string());
@@ -55,8 +52,8 @@ size_t PackFolder(const std::filesystem::path& folder, const std::filesystem::pa
                              options.EntryVersion, options.Compress);
         }
         writer.Dispose();
+        file.Commit();
     }
-    std::filesystem::rename(partial, output);
     return names.size();
 }
 

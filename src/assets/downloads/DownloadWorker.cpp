@@ -1,5 +1,7 @@
 #include "assets/downloads/DownloadWorker.h"
 
+#include "assets/CachedDownload.h"
+#include "assets/FileManager.h"
 #include "assets/IFileManager.h"
 #include "assets/downloads/DownloadCorruptedException.h"
 #include "assets/downloads/DownloadManager.h"
@@ -12,9 +14,7 @@
 #include "assets/downloads/UnauthorizedAccessException.h"
 #include "core/AsyncCancelException.h"
 #include "core/AsyncContext.h"
-#include "core/ByteArrayUtility.h"
 #include "core/Module.h"
-#include "platform/crypto/Digest.h"
 #include "platform/net/HttpClient.h"
 
 #include <algorithm>
@@ -25,13 +25,6 @@ namespace Zenvar::Downloads
 
 namespace
 {
-
-bool IsDigest(const std::string& text)
-{
-    return text.size() == 32 &&
-           std::all_of(text.begin(), text.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 bool IsCancellation(const std::exception_ptr& e)
 {
@@ -68,18 +61,12 @@ std::exception_ptr Unwrap(const std::exception_ptr& e, bool& corrupted)
     }
 }
 
-// Writes the body to `path` through one copy buffer, with its digest beside it.
-// The old side file goes first and each file is moved into place whole, so a
-// crash never leaves a digest that names another body.
-void WriteBody(IFileManager& files, const std::vector<uint8_t>& body, const std::string& path, bool hashWrite)
+// Writes the body to `path` through one copy buffer, with its digest beside it
+// (see CachedDownload for the order that keeps the pair consistent).
+void WriteBody(const std::vector<uint8_t>& body, const std::string& path, bool hashWrite)
 {
     auto ctx = AsyncContext::Current();
-    if (hashWrite)
-        files.Delete(path + ".md5");
-    PartialFile file(files, path);
-    std::optional<Crypto::Digest> md5;
-    if (hashWrite)
-        md5.emplace(Crypto::DigestAlgorithm::Md5);
+    CachedDownload file(PartialFile::WritablePath(path), hashWrite);
     std::vector<uint8_t> buffer(DownloadWorker::DefaultCopyBufferSize);
     int64_t total = 0;
     for (size_t offset = 0; offset < body.size();)
@@ -90,24 +77,13 @@ void WriteBody(IFileManager& files, const std::vector<uint8_t>& body, const std:
         std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer.begin());
         offset += count;
         total += static_cast<int64_t>(count);
-        std::span<const uint8_t> read(buffer.data(), count);
-        if (md5)
-            md5->Update(read);
-        file.Stream().Write(read);
+        file.Write(std::span<const uint8_t>(buffer.data(), count));
     }
     if (ctx)
         ctx.ThrowIfCancelled();
     file.Commit();
     if (auto* manager = DownloadManager::Instance())
         manager->AddTrackedBytes(total);
-    if (md5)
-    {
-        std::string digest = ByteArrayUtility::ToHashString(md5->Finish());
-        PartialFile side(files, path + ".md5");
-        side.Stream().Write(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(digest.data()), digest.size()));
-        side.Commit();
-    }
 }
 
 } // namespace
@@ -193,15 +169,8 @@ Task<> DownloadWorker::DownloadAsync(std::string url, std::string path, bool has
     if (hashRead)
     {
         // No side file, or one that holds no digest: no header.
-        try
-        {
-            std::string digest = _file->ReadAllText(path + ".md5");
-            if (IsDigest(digest))
-                request.Headers.emplace_back("if-none-match", "\"" + digest + "\"");
-        }
-        catch (const std::exception&)
-        {
-        }
+        if (auto tag = CachedDownload::IfNoneMatch(FileManager::ParsePath(path).Path))
+            request.Headers.emplace_back("if-none-match", *tag);
     }
 
     ScopedAutoDecrement requests(DownloadStats::HttpRequests);
@@ -250,7 +219,7 @@ Task<> DownloadWorker::DownloadAsync(std::string url, std::string path, bool has
         // A body that broke off is not the resource.
         if (response.Error == Net::HttpError::Network)
             throw HttpRequestException(response.ErrorText);
-        WriteBody(*_file, response.Body, path, hashWrite);
+        WriteBody(response.Body, path, hashWrite);
     }
     catch (...)
     {

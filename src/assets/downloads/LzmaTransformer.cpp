@@ -39,7 +39,7 @@ Task<> LzmaTransformer::TransformAsync(std::string sourcePath, std::string targe
     try
     {
         // The decoded file appears only once it is whole.
-        PartialFile output(files, targetPath);
+        PartialFile output(targetPath);
         Decode(*input, output.Stream());
         output.Commit();
     }

@@ -1,41 +1,31 @@
 #pragma once
 
-#include "core/Stream.h"
+#include "assets/AtomicFileWriter.h"
 
-#include <memory>
 #include <string>
-
-namespace Zenvar
-{
-class IFileManager;
-}
 
 namespace Zenvar::Downloads
 {
 
-// A file written beside its final path ("<path>.partial") and moved into place only
-// once whole, so that nobody ever finds a half-written file at the final path, even
-// after a crash. Dropped without Commit, the partial file is removed.
+// A download's file, addressed as the file manager addresses files ("cache:///…"),
+// written through the atomic file writer: moved into place only once whole, so
+// that nobody ever finds a half-written file at the final path, even after a
+// crash. Dropped without Commit, the partial file is removed.
 class PartialFile
 {
 public:
-    PartialFile(IFileManager& files, std::string path);
-    ~PartialFile();
-    PartialFile(const PartialFile&) = delete;
-    PartialFile& operator=(const PartialFile&) = delete;
+    // Built-in files cannot be written (a not-supported error).
+    explicit PartialFile(const std::string& path);
 
-    Zenvar::Stream& Stream() { return *_stream; }
+    Zenvar::Stream& Stream() { return _writer.Stream(); }
     // Makes the content durable and replaces the final file with it.
-    void Commit();
+    void Commit() { _writer.Commit(); }
 
-    static std::string PartialPathOf(const std::string& path) { return path + ".partial"; }
+    // The file system path of a file manager path that may be written.
+    static std::string WritablePath(const std::string& path);
 
 private:
-    IFileManager& _files;
-    std::string _path;
-    std::string _partialPath;
-    std::unique_ptr<Zenvar::Stream> _stream;
-    bool _committed = false;
+    AtomicFileWriter _writer;
 };
 
 } // namespace Zenvar::Downloads

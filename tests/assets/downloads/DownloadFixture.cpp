@@ -18,7 +18,7 @@ TempFolder::TempFolder()
 {
     static std::atomic<int> s_counter{0};
     _path = std::filesystem::temp_directory_path() /
-            ("zenvar-assets2-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
+            ("zenvar-downloads-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
     std::filesystem::remove_all(_path);
     std::filesystem::create_directories(_path);
 }

@@ -9,8 +9,8 @@
 #include "assets/downloads/UnauthorizedAccessException.h"
 #include "core/AsyncCancelException.h"
 #include "core/CoreExceptions.h"
+#include "support/LzmaReference.h"
 
-#include <lzma.h>
 
 #include <algorithm>
 #include <map>
@@ -28,18 +28,8 @@ using Request = Zenvar::Testing::LoopbackHttpServer::Request;
 // The content network's ".xz" form: an LZMA "alone" stream with its end marker.
 std::string LzmaAlone(const std::string& text)
 {
-    lzma_stream stream = LZMA_STREAM_INIT;
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT);
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    std::string out(text.size() + 1024, '\0');
-    stream.next_in = reinterpret_cast<const uint8_t*>(text.data());
-    stream.avail_in = text.size();
-    stream.next_out = reinterpret_cast<uint8_t*>(out.data());
-    stream.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(stream.total_out);
-    lzma_end(&stream);
+    auto encoded = Zenvar::Testing::LzmaReference::EncodeAlone(std::vector<uint8_t>(text.begin(), text.end()));
+    std::string out(encoded.begin(), encoded.end());
     // The size field is not read: a wrong one must not matter.
     for (size_t i = 5; i < 13; ++i)
         out[i] = static_cast<char>(0x11 * i);

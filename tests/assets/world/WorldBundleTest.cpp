@@ -1,4 +1,4 @@
-#include "DownloadFixture.h"
+#include "../downloads/DownloadFixture.h"
 
 #include "assets/AppFolders.h"
 #include "assets/ArchiveBundle.h"

@@ -1,10 +1,10 @@
 #include "platform/compress/CompressionException.h"
 #include "platform/compress/Deflate.h"
 #include "platform/compress/Lzma.h"
+#include "support/LzmaReference.h"
 
 #include <gtest/gtest.h>
 
-#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -38,39 +38,16 @@ ByteSource SourceOf(const std::vector<uint8_t>& bytes, size_t chunk = 1000)
 // liblzma's own "alone" encoder, as the content network makes its files.
 std::vector<uint8_t> AloneOf(const std::vector<uint8_t>& data)
 {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT);
-    lzma_stream s = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&s, &options), LZMA_OK);
-    std::vector<uint8_t> out(data.size() + 1024);
-    s.next_in = data.data();
-    s.avail_in = data.size();
-    s.next_out = out.data();
-    s.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&s, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(s.total_out);
-    lzma_end(&s);
-    return out;
+    return Zenvar::Testing::LzmaReference::EncodeAlone(data);
 }
 
-// liblzma's "alone" decoder over our properties and raw data, told the size.
+// liblzma's decoder over our properties and raw data, told the size.
 std::vector<uint8_t> LiblzmaDecode(const std::array<uint8_t, 5>& properties, const std::vector<uint8_t>& raw,
                                    uint64_t size)
 {
-    std::vector<uint8_t> alone(properties.begin(), properties.end());
-    for (int i = 0; i < 8; ++i)
-        alone.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    alone.insert(alone.end(), raw.begin(), raw.end());
-    lzma_stream s = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_decoder(&s, UINT64_MAX), LZMA_OK);
-    std::vector<uint8_t> out(size);
-    s.next_in = alone.data();
-    s.avail_in = alone.size();
-    s.next_out = out.data();
-    s.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&s, LZMA_FINISH), LZMA_STREAM_END);
-    lzma_end(&s);
-    return out;
+    std::vector<uint8_t> stored(properties.begin(), properties.end());
+    stored.insert(stored.end(), raw.begin(), raw.end());
+    return Zenvar::Testing::LzmaReference::DecodeStored(stored, size);
 }
 
 CompressionError ErrorOf(const std::function<void()>& action)

@@ -1,4 +1,4 @@
-#include "platform/net/LoopbackServers.h"
+#include "support/LoopbackServers.h"
 
 #include "platform/base/Exceptions.h"
 #include "platform/net/HttpClient.h"

@@ -1,4 +1,4 @@
-#include "platform/net/LoopbackServers.h"
+#include "support/LoopbackServers.h"
 
 #include "platform/net/WebSocketClient.h"
 
