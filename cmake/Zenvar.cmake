@@ -81,7 +81,8 @@ endfunction()
 # suites not named Concurrency* (label "unit"), and those named Concurrency*
 # (label "concurrency", the set that also runs under ThreadSanitizer); together
 # they run every test once. With ZENVAR_CONCURRENCY_TESTS_ONLY only binaries that
-# hold a Concurrency* suite are built; the target zenvar_concurrency_tests builds them.
+# hold a Concurrency* suite are registered; the target zenvar_concurrency_tests
+# builds just those.
 function(zenvar_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
@@ -96,12 +97,14 @@ function(zenvar_test name)
       break()
     endif()
   endforeach()
-  if(ZENVAR_CONCURRENCY_TESTS_ONLY AND NOT concurrent)
-    return()
-  endif()
   set(target ${name}_tests)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} zenvar_test_support zenvar_test_servers GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ZENVAR_CONCURRENCY_TESTS_ONLY AND NOT concurrent)
+    # Kept as a target (other lists may refer to it) but never built or run.
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   if(NOT ZENVAR_CONCURRENCY_TESTS_ONLY)
     add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=-Concurrency*)
     set_tests_properties(${name} PROPERTIES LABELS "unit" TIMEOUT 600)
