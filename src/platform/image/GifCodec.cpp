@@ -23,6 +23,9 @@ int ReadGif(GifFileType* gif, GifByteType* buffer, int length)
 {
     auto* source = static_cast<GifSource*>(gif->UserData);
     size_t n = std::min(static_cast<size_t>(std::max(length, 0)), source->size - source->offset);
+    // An empty input has no data pointer at all; copying nothing from it is still undefined.
+    if (n == 0)
+        return 0;
     std::memcpy(buffer, source->data + source->offset, n);
     source->offset += n;
     return static_cast<int>(n);

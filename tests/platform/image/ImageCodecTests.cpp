@@ -344,6 +344,7 @@ TEST(ImageCodec, UnknownAndEmptyDataAreRefused)
     EXPECT_EQ(ErrorOf([&] { ImageCodec::Decode(empty); }), "Unrecognised image format");
     EXPECT_EQ(ErrorOf([&] { ImageCodec::Decode(text); }), "Unrecognised image format");
     EXPECT_EQ(ErrorOf([&] { ImageCodec::DecodeJpeg(empty); }), "Invalid JPEG data: empty input");
+    EXPECT_EQ(ErrorOf([&] { ImageCodec::DecodeGifFrames(empty); }), "Truncated GIF data");
     EXPECT_EQ(ErrorOf([&] { ImageCodec::DecodeWebP(text); }), "Invalid WebP data");
 }
 
