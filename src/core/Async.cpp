@@ -104,6 +104,8 @@ SynchronizationContext* Async::MainThreadSynchronizationContext()
     return r.mainContext;
 }
 
+SynchronizationContext* Async::MainThreadSScheduler() { return MainThreadSynchronizationContext(); }
+
 int Async::QueueConcurrency() { return SharedFunctionQueue().MaxConcurrency(); }
 
 FunctionQueue& Async::SharedFunctionQueue()

@@ -47,6 +47,9 @@ public:
     static bool IsLoaded();
     static bool IsMainThread();
     static SynchronizationContext* MainThreadSynchronizationContext();
+    // The scheduler that main-thread operations start on: the main synchronisation
+    // context recorded by Load, none while unloaded.
+    static SynchronizationContext* MainThreadSScheduler();
     static int QueueConcurrency();
     // The shared queue's size for a processor count: two cores stay free, clamped to 2..8.
     static int FunctionQueueConcurrencyFor(int processorCount);
@@ -58,7 +61,7 @@ public:
     template <class F> static AsyncContext Run(F f)
     {
         auto ctx = AsyncContext::Create(MakeInvoker(std::move(f)));
-        ctx.StartOnMainThread(MainThreadSynchronizationContext());
+        ctx.StartOnMainThread(MainThreadSScheduler());
         return ctx;
     }
 

@@ -5,10 +5,12 @@
 #include "core/AsyncQueue.h"
 #include "core/AsyncStats.h"
 #include "core/WaitForTask.h"
+#include "platform/tasks/ThreadPool.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 using namespace Zenvar;
@@ -302,6 +304,62 @@ TEST_F(AsyncRuntime, RunInThreadRunsOnAPoolThread)
     });
     ctx.Join();
     EXPECT_TRUE(offMain);
+}
+
+TEST_F(AsyncRuntime, RunInThreadCancelledBeforeAPoolThreadTakesItNeverRuns)
+{
+    // Every pool thread is held, so the operation's start waits in the pool's queue.
+    const int threads = ThreadPool::ThreadCount();
+    std::atomic<int> held{0};
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    for (int i = 0; i < threads; ++i)
+        ThreadPool::Post([&held, gate] {
+            ++held;
+            gate.wait();
+        });
+    while (held.load() < threads)
+        std::this_thread::yield();
+
+    std::atomic<bool> ran{false};
+    auto ctx = Async::RunInThread([&]() -> Task<> {
+        ran = true;
+        co_return;
+    });
+    ctx.Cancel();
+    auto task = ctx.GetTask();
+    release.set_value();
+    task.Wait();
+    EXPECT_FALSE(ran.load());
+    EXPECT_TRUE(task.IsCanceled());
+}
+
+TEST_F(AsyncRuntime, SchedulerIsTheMainContextWhileLoadedAndRunFailsAfterUnload)
+{
+    EXPECT_NE(Async::MainThreadSScheduler(), nullptr);
+    EXPECT_EQ(Async::MainThreadSScheduler(), Async::MainThreadSynchronizationContext());
+
+    auto dispatcher = Async::Unload();
+    if (dispatcher.IsValid())
+        dispatcher.Wait();
+    EXPECT_EQ(Async::MainThreadSScheduler(), nullptr);
+    bool ran = false;
+    EXPECT_THROW(Async::Run([&]() -> Task<> {
+                     ran = true;
+                     co_return;
+                 }),
+                 ArgumentNullException);
+    harness.Step(2);
+    EXPECT_FALSE(ran);
+    // Loaded again, it records afresh and runs operations as before.
+    Async::Load();
+    EXPECT_NE(Async::MainThreadSScheduler(), nullptr);
+    auto ctx = Async::Run([&]() -> Task<> {
+        ran = true;
+        co_return;
+    });
+    harness.Step();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(AsyncRuntime, OperationsThatThrowAreLoggedOnceWithTheirType)

@@ -191,6 +191,8 @@ TEST_F(ConcurrencyWorkQueue, ACancelledRunningUnitFinishesButItsCallerIsCancelle
     running.gate->TrySetResult();
     ASSERT_TRUE(harness.StepUntil([&] { return running.ctx.IsCompleted(); }));
     EXPECT_EQ(journal.running.load(), 0);
+    // The unit succeeded, yet its caller, cancelled while it ran, ends cancelled.
+    EXPECT_EQ(*running.outcome, "cancelled");
 }
 
 TEST_F(ConcurrencyWorkQueue, AUnitsExceptionReachesItsCallerAndTheQueueGoesOn)
