@@ -8,17 +8,6 @@ namespace Zenvar::Engine
 namespace
 {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void AppendHexByte(std::string& out, uint8_t value)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -32,32 +21,10 @@ std::optional<Color> ColorUtility::TryParseHtmlString(std::string_view text)
 {
     if (text.empty() || text[0] != '#')
         return std::nullopt;
-    std::string_view hex = text.substr(1);
-    int nibbles[8];
-    for (size_t i = 0; i < hex.size() && i < 8; ++i)
-    {
-        nibbles[i] = HexValue(hex[i]);
-        if (nibbles[i] < 0)
-            return std::nullopt;
-    }
-    uint8_t channels[4] = {0, 0, 0, 255};
-    switch (hex.size())
-    {
-    case 3:
-    case 4:
-        // Short forms repeat each digit: #F80 is #FF8800.
-        for (size_t i = 0; i < hex.size(); ++i)
-            channels[i] = static_cast<uint8_t>(nibbles[i] * 17);
-        break;
-    case 6:
-    case 8:
-        for (size_t i = 0; i < hex.size() / 2; ++i)
-            channels[i] = static_cast<uint8_t>(nibbles[2 * i] * 16 + nibbles[2 * i + 1]);
-        break;
-    default:
+    auto bytes = TryParseHexDigits(text.substr(1));
+    if (!bytes)
         return std::nullopt;
-    }
-    return Color32(channels[0], channels[1], channels[2], channels[3]).ToColor();
+    return bytes->ToColor();
 }
 
 std::string ColorUtility::ToHtmlStringRGB(const Color& color)

@@ -1,6 +1,7 @@
 #include "platform/uielements/StyleSheetParser.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/engine/ColorUtility.h"
 
 #include <algorithm>
 #include <charconv>
@@ -108,37 +109,12 @@ const std::unordered_map<std::string, Engine::Color>& NamedColors()
     return colors;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<Engine::Color> ParseHex(std::string_view hex)
 {
-    for (char c : hex)
-        if (HexDigit(c) < 0)
-            return std::nullopt;
-    auto two = [&](size_t i) { return (HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])) / 255.0f; };
-    auto one = [&](size_t i) { return (HexDigit(hex[i]) * 17) / 255.0f; };
-    switch (hex.size())
-    {
-    case 3:
-        return Engine::Color(one(0), one(1), one(2), 1);
-    case 4:
-        return Engine::Color(one(0), one(1), one(2), one(3));
-    case 6:
-        return Engine::Color(two(0), two(2), two(4), 1);
-    case 8:
-        return Engine::Color(two(0), two(2), two(4), two(6));
-    default:
+    auto bytes = Engine::ColorUtility::TryParseHexDigits(hex);
+    if (!bytes)
         return std::nullopt;
-    }
+    return bytes->ToColor();
 }
 
 std::optional<float> ParseFloat(std::string_view s)

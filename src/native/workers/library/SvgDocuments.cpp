@@ -1,4 +1,5 @@
 #include "native/workers/library/Internal.h"
+#include "platform/engine/ColorUtility.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -18,17 +19,6 @@ namespace
 // Documents larger than this are not vector art the app ships.
 constexpr size_t MaxSvgBytes = 16u << 20;
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The text with every hex colour (#rgb or #rrggbb) equal to a swap's From replaced by
 // its To, all swaps at once. Fragment references (url(#id), href="#id") are left alone.
 std::string SwapColors(const std::string& text, std::span<const ColorSwap> swaps)
@@ -45,7 +35,7 @@ std::string SwapColors(const std::string& text, std::span<const ColorSwap> swaps
             continue;
         }
         size_t n = 0;
-        while (i + 1 + n < text.size() && HexDigit(text[i + 1 + n]) >= 0 && n < 7)
+        while (i + 1 + n < text.size() && Engine::ColorUtility::HexDigitValue(text[i + 1 + n]) >= 0 && n < 7)
             ++n;
         const bool reference = (i > 0 && text[i - 1] == '(') ||
                                (i >= 6 && (text.compare(i - 6, 6, "href=\"") == 0 || text.compare(i - 6, 6, "href='") == 0));
@@ -54,10 +44,8 @@ std::string SwapColors(const std::string& text, std::span<const ColorSwap> swaps
             out.push_back(text[i++]);
             continue;
         }
-        uint8_t rgb[3];
-        for (int c = 0; c < 3; ++c)
-            rgb[c] = n == 6 ? static_cast<uint8_t>(HexDigit(text[i + 1 + c * 2]) * 16 + HexDigit(text[i + 2 + c * 2]))
-                            : static_cast<uint8_t>(HexDigit(text[i + 1 + c]) * 17);
+        const auto color = *Engine::ColorUtility::TryParseHexDigits(std::string_view(text).substr(i + 1, n));
+        const uint8_t rgb[3] = {color.r, color.g, color.b};
         const ColorSwap* match = nullptr;
         for (const auto& swap : swaps)
             if (swap.From.R == rgb[0] && swap.From.G == rgb[1] && swap.From.B == rgb[2])
