@@ -217,6 +217,27 @@ void QueueTouch(QueuedTouch::Kind kind, int finger, Vector2 topLeft, std::option
     Notify(e);
 }
 
+// A mouse button going down or up: its pointer event and, when touches are simulated,
+// the first finger for the left button.
+void MouseButton(int button, Vector2 position, bool down)
+{
+    if (button < 0 || button > 2)
+        return;
+    S().mousePosition = BottomLeft(position);
+    S().mouseButtons[static_cast<size_t>(button)] = down;
+    if (button == 0 && S().simulateTouch)
+        QueueTouchOnly(down ? QueuedTouch::Kind::Down : QueuedTouch::Kind::Up, 0, position,
+                       Time::RealtimeSinceStartup());
+    InputEvent e;
+    e.type = down ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp;
+    e.pointerId = PointerId::mousePointerId;
+    e.button = button;
+    e.position = position;
+    e.modifiers = S().modifiers;
+    e.time = Time::RealtimeSinceStartup();
+    Notify(e);
+}
+
 } // namespace
 
 void Input::SetScreenSize(int width, int height)
@@ -255,41 +276,9 @@ void Input::TouchCancel(int fingerIndex, std::optional<double> time)
     QueueTouch(QueuedTouch::Kind::Cancel, fingerIndex, {}, time, InputEvent::Type::PointerCancel);
 }
 
-void Input::MouseDown(int button, Vector2 position)
-{
-    if (button < 0 || button > 2)
-        return;
-    S().mousePosition = BottomLeft(position);
-    S().mouseButtons[static_cast<size_t>(button)] = true;
-    if (button == 0 && S().simulateTouch)
-        QueueTouchOnly(QueuedTouch::Kind::Down, 0, position, Time::RealtimeSinceStartup());
-    InputEvent e;
-    e.type = InputEvent::Type::PointerDown;
-    e.pointerId = PointerId::mousePointerId;
-    e.button = button;
-    e.position = position;
-    e.modifiers = S().modifiers;
-    e.time = Time::RealtimeSinceStartup();
-    Notify(e);
-}
+void Input::MouseDown(int button, Vector2 position) { MouseButton(button, position, true); }
 
-void Input::MouseUp(int button, Vector2 position)
-{
-    if (button < 0 || button > 2)
-        return;
-    S().mousePosition = BottomLeft(position);
-    S().mouseButtons[static_cast<size_t>(button)] = false;
-    if (button == 0 && S().simulateTouch)
-        QueueTouchOnly(QueuedTouch::Kind::Up, 0, position, Time::RealtimeSinceStartup());
-    InputEvent e;
-    e.type = InputEvent::Type::PointerUp;
-    e.pointerId = PointerId::mousePointerId;
-    e.button = button;
-    e.position = position;
-    e.modifiers = S().modifiers;
-    e.time = Time::RealtimeSinceStartup();
-    Notify(e);
-}
+void Input::MouseUp(int button, Vector2 position) { MouseButton(button, position, false); }
 
 void Input::MouseMove(Vector2 position)
 {
