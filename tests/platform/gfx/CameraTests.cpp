@@ -24,11 +24,6 @@ using namespace Zenvar::Testing;
 namespace
 {
 
-const Rgba Black{0, 0, 0, 255};
-const Rgba Red{255, 0, 0, 255};
-const Rgba Green{0, 255, 0, 255};
-const Rgba Blue{0, 0, 255, 255};
-
 class GraphicsCameras : public GfxTest
 {
 protected:

@@ -33,4 +33,11 @@ private:
 using Rgba = std::array<int, 4>;
 Rgba PixelAt(const Imaging::Image& image, int x, int yFromTop);
 
+// Opaque pixels as read back.
+inline constexpr Rgba Black{0, 0, 0, 255};
+inline constexpr Rgba Red{255, 0, 0, 255};
+inline constexpr Rgba Green{0, 255, 0, 255};
+inline constexpr Rgba Blue{0, 0, 255, 255};
+inline constexpr Rgba White{255, 255, 255, 255};
+
 } // namespace Zenvar::Testing

@@ -24,12 +24,6 @@ using namespace Zenvar::Testing;
 namespace
 {
 
-const Rgba Black{0, 0, 0, 255};
-const Rgba Red{255, 0, 0, 255};
-const Rgba Green{0, 255, 0, 255};
-const Rgba Blue{0, 0, 255, 255};
-const Rgba White{255, 255, 255, 255};
-
 Material UnlitColor(const Color& color)
 {
     Material material(Shader::Find("Unlit"));
