@@ -5,25 +5,23 @@
 namespace Zenvar::Skeletal
 {
 
+struct RotateFrame
+{
+    float Time = 0;
+    float Angle = 0;
+    Skeletal::Curve Curve;
+};
+
 // Keys of a bone's rotation, as degrees added to the setup rotation.
-class RotateTimeline : public Timeline
+class RotateTimeline : public KeyedTimeline<RotateFrame>
 {
 public:
-    struct Frame
-    {
-        float Time = 0;
-        float Angle = 0;
-        Skeletal::Curve Curve;
-    };
-
     explicit RotateTimeline(int boneIndex) : BoneIndex(boneIndex) {}
 
     int BoneIndex;
-    std::vector<Frame> Frames;
 
     TimelineType Type() const override { return TimelineType::Rotate; }
     uint64_t PropertyId() const override;
-    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
     void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
     bool IsContinuous() const override { return true; }
     PoseValue Capture(const Skeleton& skeleton) const override;
@@ -31,28 +29,26 @@ public:
     void SetToSetupPose(Skeleton& skeleton) const override;
 };
 
+struct TranslateFrame
+{
+    float Time = 0;
+    float X = 0;
+    float Y = 0;
+    Skeletal::Curve Curve;
+};
+
 // Keys of a bone's position (translate) or scale; translate values are added to the
 // setup position, scale values multiply the setup scale.
-class TranslateTimeline : public Timeline
+class TranslateTimeline : public KeyedTimeline<TranslateFrame>
 {
 public:
-    struct Frame
-    {
-        float Time = 0;
-        float X = 0;
-        float Y = 0;
-        Skeletal::Curve Curve;
-    };
-
     TranslateTimeline(int boneIndex, bool isScale = false) : BoneIndex(boneIndex), IsScale(isScale) {}
 
     int BoneIndex;
     bool IsScale;
-    std::vector<Frame> Frames;
 
     TimelineType Type() const override { return IsScale ? TimelineType::Scale : TimelineType::Translate; }
     uint64_t PropertyId() const override;
-    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
     void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
     bool IsContinuous() const override { return true; }
     PoseValue Capture(const Skeleton& skeleton) const override;

@@ -9,47 +9,43 @@
 namespace Zenvar::Skeletal
 {
 
+struct AttachmentFrame
+{
+    float Time = 0;
+    std::optional<std::string> Name;
+};
+
 // Which attachment a slot shows from each key on; no name hides the slot's attachment.
-class AttachmentTimeline : public Timeline
+class AttachmentTimeline : public KeyedTimeline<AttachmentFrame>
 {
 public:
-    struct Frame
-    {
-        float Time = 0;
-        std::optional<std::string> Name;
-    };
-
     explicit AttachmentTimeline(int slotIndex) : SlotIndex(slotIndex) {}
 
     int SlotIndex;
-    std::vector<Frame> Frames;
 
     TimelineType Type() const override { return TimelineType::Attachment; }
     uint64_t PropertyId() const override;
-    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
     void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
     void SetToSetupPose(Skeleton& skeleton) const override;
 };
 
+struct ColorFrame
+{
+    float Time = 0;
+    Skeletal::Color Color;
+    Skeletal::Curve Curve;
+};
+
 // Keys of a slot's colour.
-class ColorTimeline : public Timeline
+class ColorTimeline : public KeyedTimeline<ColorFrame>
 {
 public:
-    struct Frame
-    {
-        float Time = 0;
-        Skeletal::Color Color;
-        Skeletal::Curve Curve;
-    };
-
     explicit ColorTimeline(int slotIndex) : SlotIndex(slotIndex) {}
 
     int SlotIndex;
-    std::vector<Frame> Frames;
 
     TimelineType Type() const override { return TimelineType::Color; }
     uint64_t PropertyId() const override;
-    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
     void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
     bool IsContinuous() const override { return true; }
     PoseValue Capture(const Skeleton& skeleton) const override;
@@ -57,22 +53,19 @@ public:
     void SetToSetupPose(Skeleton& skeleton) const override;
 };
 
+struct DrawOrderFrame
+{
+    float Time = 0;
+    std::optional<std::vector<int>> DrawOrder;
+};
+
 // The order slots are drawn in from each key on: slot indexes front to back of the
 // draw list; no order means the setup order.
-class DrawOrderTimeline : public Timeline
+class DrawOrderTimeline : public KeyedTimeline<DrawOrderFrame>
 {
 public:
-    struct Frame
-    {
-        float Time = 0;
-        std::optional<std::vector<int>> DrawOrder;
-    };
-
-    std::vector<Frame> Frames;
-
     TimelineType Type() const override { return TimelineType::DrawOrder; }
     uint64_t PropertyId() const override;
-    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
     void Apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events, float alpha) const override;
     void SetToSetupPose(Skeleton& skeleton) const override;
 };

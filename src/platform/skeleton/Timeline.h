@@ -86,4 +86,15 @@ template <class Frame> int FindFrame(const std::vector<Frame>& frames, float tim
     return static_cast<int>(low);
 }
 
+// A timeline of keys in time order; it lasts until its last key.
+template <class FrameT> class KeyedTimeline : public Timeline
+{
+public:
+    using Frame = FrameT;
+
+    std::vector<Frame> Frames;
+
+    float Duration() const override { return Frames.empty() ? 0 : Frames.back().Time; }
+};
+
 } // namespace Zenvar::Skeletal
