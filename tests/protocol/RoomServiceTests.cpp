@@ -9,6 +9,7 @@
 #include "protocol/room/RoomRules.h"
 
 #include <chrono>
+#include <limits>
 
 namespace
 {
@@ -562,6 +563,25 @@ TEST(RoomRules, ATipAfter2038KeepsItsDate)
         { return fbs::room::CreateTipJarRecentTipDirect(b, "tip-1", 0, 0, tippedAt, "thanks"); });
     EXPECT_EQ(RoomRules::TippedAt(tip.Root<fbs::room::TipJarRecentTip>()).time_since_epoch(),
               std::chrono::seconds{tippedAt});
+}
+
+TEST(RoomRules, ATipTimeBeyondTheClocksRangeIsClampedNotOverflowed)
+{
+    using TimePoint = RoomRules::TimePoint;
+    struct Case
+    {
+        int64_t tippedAt;
+        TimePoint expected;
+    };
+    for (const auto& c : {Case{std::numeric_limits<int64_t>::max(), TimePoint::max()},
+                          Case{10'000'000'000, TimePoint::max()},
+                          Case{std::numeric_limits<int64_t>::min(), TimePoint::min()},
+                          Case{-10'000'000'000, TimePoint::min()}})
+    {
+        auto tip = Build<fbs::room::TipJarRecentTip>(
+            [&](Builder& b) { return fbs::room::CreateTipJarRecentTipDirect(b, "tip-1", 0, 0, c.tippedAt, ""); });
+        EXPECT_EQ(RoomRules::TippedAt(tip.Root<fbs::room::TipJarRecentTip>()), c.expected) << c.tippedAt;
+    }
 }
 
 TEST(RoomRules, AccessPoliciesFromNineOnShareTheCommonName)

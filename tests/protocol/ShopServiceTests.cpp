@@ -19,6 +19,7 @@
 #include "protocol/shop/WishListRules.h"
 
 #include <chrono>
+#include <limits>
 #include <tuple>
 
 namespace
@@ -1673,6 +1674,19 @@ TEST(MarketplaceRules, ListingsAreLabelledAndTimedByTheirRecord)
         << "no sale time without SoldAt, even when collected";
     EXPECT_EQ(MarketplaceRules::ExpiresAtOf(read).time_since_epoch(), std::chrono::seconds{2208988800});
     EXPECT_EQ(WireCost::Of(read.Price()), (WireCost{fbs::item::CurrencyType::Gold, 0, {}}));
+
+    // An expiry beyond the clock's range is clamped, never overflowed.
+    for (int64_t expiresAt : {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()})
+    {
+        auto far = Build<fbs::shop::MyListing>(
+            [&](Builder& b)
+            {
+                return fbs::shop::CreateMyListingDirect(b, "l-2", 0, MakeItem(b, "hat"),
+                                                        fbs::shop::MyListingStatus::Collected, 0, expiresAt);
+            });
+        EXPECT_EQ(MarketplaceRules::ExpiresAtOf(far.Root<fbs::shop::MyListing>()),
+                  expiresAt > 0 ? MarketplaceRules::TimePoint::max() : MarketplaceRules::TimePoint::min());
+    }
 }
 
 TEST(UserGrabRules, AMachineIsSetUpWithOneCostAndItsLists)
@@ -1740,6 +1754,29 @@ TEST(UserGrabRules, MachinesAreReadByPriceVersionAndSpinTime)
         { return fbs::shop::CreateUserGrabSpinRecordDirect(b, "spin-1", 0, nullptr, nullptr, -300); });
     EXPECT_EQ(UserGrabRules::SpunAt(spin.Root<fbs::shop::UserGrabSpinRecord>(), ReceivedAt),
               ReceivedAt - 300s);
+}
+
+TEST(UserGrabRules, ASpinTimeBeyondTheClocksRangeIsClampedNotOverflowed)
+{
+    using TimePoint = UserGrabRules::TimePoint;
+    struct Case
+    {
+        int64_t spunIn;
+        TimePoint expected;
+    };
+    // The first two overflow the conversion to clock ticks, the third only the addition to
+    // the time of reading; the last is in range.
+    for (const auto& c : {Case{std::numeric_limits<int64_t>::max(), TimePoint::max()},
+                          Case{std::numeric_limits<int64_t>::min(), TimePoint::min()},
+                          Case{9'000'000'000, TimePoint::max()},
+                          Case{-9'000'000'000, ReceivedAt - std::chrono::seconds{9'000'000'000}}})
+    {
+        auto spin = Build<fbs::shop::UserGrabSpinRecord>(
+            [&](Builder& b)
+            { return fbs::shop::CreateUserGrabSpinRecordDirect(b, "spin-1", 0, nullptr, nullptr, c.spunIn); });
+        EXPECT_EQ(UserGrabRules::SpunAt(spin.Root<fbs::shop::UserGrabSpinRecord>(), ReceivedAt), c.expected)
+            << c.spunIn;
+    }
 }
 
 TEST(UserGrabRules, SpinRepliesAreReadByTheirTag)

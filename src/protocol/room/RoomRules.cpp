@@ -1,5 +1,6 @@
 #include "protocol/room/RoomRules.h"
 
+#include "protocol/WireTime.h"
 #include "protocol/services/PageCounter.h"
 
 namespace Zenvar::Protocol
@@ -81,7 +82,7 @@ std::optional<std::string_view> RoomRules::InstanceIdOf(const fbs::room::RoomAdd
 
 RoomRules::TimePoint RoomRules::TippedAt(const fbs::room::TipJarRecentTip& tip)
 {
-    return TimePoint{} + std::chrono::seconds{tip.TippedAt()};
+    return WireTime::FromSeconds(tip.TippedAt());
 }
 
 bool RoomRules::HasOwnDisplayName(fbs::room::AccessPolicy policy)

@@ -1,5 +1,6 @@
 #include "protocol/shop/MarketplaceRules.h"
 
+#include "protocol/WireTime.h"
 #include "protocol/services/PageCounter.h"
 #include "protocol/shop/WishListRules.h"
 
@@ -102,12 +103,12 @@ std::optional<MarketplaceRules::TimePoint> MarketplaceRules::SoldAtOf(const fbs:
     {
         return std::nullopt;
     }
-    return TimePoint{} + std::chrono::seconds{listing.SoldAt()->Value()};
+    return WireTime::FromSeconds(listing.SoldAt()->Value());
 }
 
 MarketplaceRules::TimePoint MarketplaceRules::ExpiresAtOf(const fbs::shop::MyListing& listing)
 {
-    return TimePoint{} + std::chrono::seconds{listing.ExpiresAt()};
+    return WireTime::FromSeconds(listing.ExpiresAt());
 }
 
 } // namespace Zenvar::Protocol

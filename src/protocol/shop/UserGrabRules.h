@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/generated/fbs.networking.socket.shop_generated.h"
+#include "protocol/WireTime.h"
 #include "protocol/shop/WireCost.h"
 
 #include <chrono>
@@ -40,7 +41,7 @@ public:
     // The moment of a spin: `SpunIn` counts from the reading, so past spins are negative.
     static TimePoint SpunAt(const fbs::shop::UserGrabSpinRecord& spin, TimePoint receivedAt)
     {
-        return receivedAt + std::chrono::seconds{spin.SpunIn()};
+        return WireTime::AddSeconds(receivedAt, spin.SpunIn());
     }
 
     // Exactly one cost; the odds and the stocked items as given, empty vectors when there are none.
