@@ -5,6 +5,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/engine/Vector4.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kiv::Tweening::IgnoreBits
@@ -12,53 +13,40 @@ namespace Kiv::Tweening::IgnoreBits
 
 // For each set bit, the component of `current` replaces that of `value`:
 // 1 x or red, 2 y or green, 4 z or blue, 8 w or alpha.
+template <class T, size_t N>
+T KeepComponents(T value, const T& current, uint32_t bits, float T::* const (&components)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        if (bits & (1u << i))
+            value.*components[i] = current.*components[i];
+    return value;
+}
+
 inline Zenvar::Engine::Vector2 Apply(Zenvar::Engine::Vector2 value, Zenvar::Engine::Vector2 current,
                                      uint32_t bits)
 {
-    if (bits & 1u)
-        value.x = current.x;
-    if (bits & 2u)
-        value.y = current.y;
-    return value;
+    using V = Zenvar::Engine::Vector2;
+    return KeepComponents(value, current, bits, {&V::x, &V::y});
 }
 
 inline Zenvar::Engine::Vector3 Apply(Zenvar::Engine::Vector3 value, Zenvar::Engine::Vector3 current,
                                      uint32_t bits)
 {
-    if (bits & 1u)
-        value.x = current.x;
-    if (bits & 2u)
-        value.y = current.y;
-    if (bits & 4u)
-        value.z = current.z;
-    return value;
+    using V = Zenvar::Engine::Vector3;
+    return KeepComponents(value, current, bits, {&V::x, &V::y, &V::z});
 }
 
 inline Zenvar::Engine::Vector4 Apply(Zenvar::Engine::Vector4 value, Zenvar::Engine::Vector4 current,
                                      uint32_t bits)
 {
-    if (bits & 1u)
-        value.x = current.x;
-    if (bits & 2u)
-        value.y = current.y;
-    if (bits & 4u)
-        value.z = current.z;
-    if (bits & 8u)
-        value.w = current.w;
-    return value;
+    using V = Zenvar::Engine::Vector4;
+    return KeepComponents(value, current, bits, {&V::x, &V::y, &V::z, &V::w});
 }
 
 inline Zenvar::Engine::Color Apply(Zenvar::Engine::Color value, Zenvar::Engine::Color current, uint32_t bits)
 {
-    if (bits & 1u)
-        value.r = current.r;
-    if (bits & 2u)
-        value.g = current.g;
-    if (bits & 4u)
-        value.b = current.b;
-    if (bits & 8u)
-        value.a = current.a;
-    return value;
+    using C = Zenvar::Engine::Color;
+    return KeepComponents(value, current, bits, {&C::r, &C::g, &C::b, &C::a});
 }
 
 } // namespace Kiv::Tweening::IgnoreBits
