@@ -11,15 +11,23 @@ namespace Kiv::Tweening
 // that `from` or `to` carried (auto, none, initial) is not looked at, their stored
 // numbers are used. Style tweens have no From factory.
 
-template <class TTarget>
-class StyleFloatProvider : public ValueProvider<TTarget, StyleFloat, NoOptions, false, false>
+// The variant entry that each kind below fills in with its typed `Evaluate`.
+template <class TTarget, class V, class TOptions = NoOptions, bool TIgnoreBits = false>
+class StyleValueProvider : public ValueProvider<TTarget, V, TOptions, TIgnoreBits, false>
 {
 public:
     Variant Evalulate(Variant from, Variant to, float t, uint32_t) const override
     {
-        return Variant(Evaluate(from.As<StyleFloat>(), to.As<StyleFloat>(), t));
+        return Variant(Evaluate(from.As<V>(), to.As<V>(), t));
     }
-    virtual StyleFloat Evaluate(StyleFloat from, StyleFloat to, float t) const
+    virtual V Evaluate(V from, V to, float t) const = 0;
+};
+
+template <class TTarget>
+class StyleFloatProvider : public StyleValueProvider<TTarget, StyleFloat>
+{
+public:
+    StyleFloat Evaluate(StyleFloat from, StyleFloat to, float t) const override
     {
         return StyleFloat{from.value + (to.value - from.value) * t};
     }
@@ -27,14 +35,10 @@ public:
 
 // The number is mixed as it stands and takes the unit of `to`: no unit is converted.
 template <class TTarget>
-class StyleLengthProvider : public ValueProvider<TTarget, StyleLength, NoOptions, false, false>
+class StyleLengthProvider : public StyleValueProvider<TTarget, StyleLength>
 {
 public:
-    Variant Evalulate(Variant from, Variant to, float t, uint32_t) const override
-    {
-        return Variant(Evaluate(from.As<StyleLength>(), to.As<StyleLength>(), t));
-    }
-    virtual StyleLength Evaluate(StyleLength from, StyleLength to, float t) const
+    StyleLength Evaluate(StyleLength from, StyleLength to, float t) const override
     {
         return StyleLength{Length(from.value.value + (to.value.value - from.value.value) * t, to.value.unit)};
     }
@@ -42,14 +46,10 @@ public:
 
 // The ignore bits of the colour options are honoured when the value is written.
 template <class TTarget>
-class StyleColorProvider : public ValueProvider<TTarget, StyleColor, ColorOptions, true, false>
+class StyleColorProvider : public StyleValueProvider<TTarget, StyleColor, ColorOptions, true>
 {
 public:
-    Variant Evalulate(Variant from, Variant to, float t, uint32_t) const override
-    {
-        return Variant(Evaluate(from.As<StyleColor>(), to.As<StyleColor>(), t));
-    }
-    virtual StyleColor Evaluate(StyleColor from, StyleColor to, float t) const
+    StyleColor Evaluate(StyleColor from, StyleColor to, float t) const override
     {
         const auto& a = from.value;
         const auto& b = to.value;
@@ -68,14 +68,10 @@ protected:
 // The stored angle numbers are mixed whatever their units, and the result is that
 // many degrees about the default axis.
 template <class TTarget>
-class StyleRotateProvider : public ValueProvider<TTarget, StyleRotate, NoOptions, false, false>
+class StyleRotateProvider : public StyleValueProvider<TTarget, StyleRotate>
 {
 public:
-    Variant Evalulate(Variant from, Variant to, float t, uint32_t) const override
-    {
-        return Variant(Evaluate(from.As<StyleRotate>(), to.As<StyleRotate>(), t));
-    }
-    virtual StyleRotate Evaluate(StyleRotate from, StyleRotate to, float t) const
+    StyleRotate Evaluate(StyleRotate from, StyleRotate to, float t) const override
     {
         float a = from.value.angle.value;
         float b = to.value.angle.value;
@@ -86,14 +82,10 @@ public:
 };
 
 template <class TTarget>
-class StyleScaleProvider : public ValueProvider<TTarget, StyleScale, NoOptions, false, false>
+class StyleScaleProvider : public StyleValueProvider<TTarget, StyleScale>
 {
 public:
-    Variant Evalulate(Variant from, Variant to, float t, uint32_t) const override
-    {
-        return Variant(Evaluate(from.As<StyleScale>(), to.As<StyleScale>(), t));
-    }
-    virtual StyleScale Evaluate(StyleScale from, StyleScale to, float t) const
+    StyleScale Evaluate(StyleScale from, StyleScale to, float t) const override
     {
         const auto& a = from.value.value;
         const auto& b = to.value.value;
@@ -105,14 +97,10 @@ public:
 
 // x and y become pixel lengths whatever the units of `from` and `to`.
 template <class TTarget>
-class StyleTranslateProvider : public ValueProvider<TTarget, StyleTranslate, NoOptions, false, false>
+class StyleTranslateProvider : public StyleValueProvider<TTarget, StyleTranslate>
 {
 public:
-    Variant Evalulate(Variant from, Variant to, float t, uint32_t) const override
-    {
-        return Variant(Evaluate(from.As<StyleTranslate>(), to.As<StyleTranslate>(), t));
-    }
-    virtual StyleTranslate Evaluate(StyleTranslate from, StyleTranslate to, float t) const
+    StyleTranslate Evaluate(StyleTranslate from, StyleTranslate to, float t) const override
     {
         const Translate& a = from.value;
         const Translate& b = to.value;
