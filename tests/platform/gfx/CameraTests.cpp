@@ -346,13 +346,7 @@ TEST_F(GraphicsCameras, RenderFeaturePassRunsAfterTransparentsForGameCameras)
 {
     Shader* invert = Shader::Find("Test/InvertCamera");
     if (!invert)
-        invert = Shader::FromSource("Test/InvertCamera", R"(
-#vertex
-in vec3 a_Position;
-in vec2 a_UV0;
-out vec2 v_uv;
-void main() { v_uv = a_UV0; gl_Position = vec4(a_Position, 1.0); }
-#fragment
+        invert = Shader::FromSource("Test/InvertCamera", PassThroughVertex + R"(#fragment
 uniform sampler2D _MainTex;
 in vec2 v_uv;
 out vec4 fragColor;

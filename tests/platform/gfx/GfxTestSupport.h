@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace Zenvar::Testing
 {
@@ -32,6 +33,16 @@ private:
 
 using Rgba = std::array<int, 4>;
 Rgba PixelAt(const Imaging::Image& image, int x, int yFromTop);
+
+// The vertex stage of a test shader that draws a quad as it is given: position
+// through, uv into `v_uv`.
+inline const std::string PassThroughVertex = R"(
+#vertex
+in vec3 a_Position;
+in vec2 a_UV0;
+out vec2 v_uv;
+void main() { v_uv = a_UV0; gl_Position = vec4(a_Position, 1.0); }
+)";
 
 // Opaque pixels as read back.
 inline constexpr Rgba Black{0, 0, 0, 255};

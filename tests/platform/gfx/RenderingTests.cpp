@@ -187,13 +187,7 @@ TEST_F(GraphicsRendering, BlitThroughAMaterial)
     Shader* invert = Shader::Find("Test/Invert");
     if (!invert)
         invert = Shader::FromSource("Test/Invert", R"(
-#pragma cull off
-#vertex
-in vec3 a_Position;
-in vec2 a_UV0;
-out vec2 v_uv;
-void main() { v_uv = a_UV0; gl_Position = vec4(a_Position, 1.0); }
-#fragment
+#pragma cull off)" + PassThroughVertex + R"(#fragment
 uniform sampler2D _MainTex;
 uniform float _Amount;
 in vec2 v_uv;
@@ -348,13 +342,7 @@ TEST_F(GraphicsRendering, DepthOnlyTargetIsSampledAsATexture)
 TEST_F(GraphicsRendering, TextureArrayLayersAndVolumesAreSampled)
 {
     Shader* layers = Shader::FromSource("Test/Layers", R"(
-#pragma cull off
-#vertex
-in vec3 a_Position;
-in vec2 a_UV0;
-out vec2 v_uv;
-void main() { v_uv = a_UV0; gl_Position = vec4(a_Position, 1.0); }
-#fragment
+#pragma cull off)" + PassThroughVertex + R"(#fragment
 uniform highp sampler2DArray _Frames;
 uniform highp sampler3D _Grid;
 uniform float _Layer;
