@@ -4,6 +4,8 @@
 #include "localization/Strings.h"
 #include "platform/base/Exceptions.h"
 
+#include <mutex>
+
 namespace Zenvar::Localization
 {
 
@@ -94,14 +96,39 @@ Culture LocalizationManager::GetCultureInfoFromName(std::string_view cultureName
     return culture ? *culture : Culture::Current();
 }
 
+namespace
+{
+std::mutex s_defaultCountryLock;
+std::string s_defaultCountryCode = "US";
+
+bool IsTwoLetters(std::string_view code, char first, char last)
+{
+    return code.size() == 2 && code[0] >= first && code[0] <= last && code[1] >= first && code[1] <= last;
+}
+} // namespace
+
 std::string LocalizationManager::LocalLanguageCode()
 {
-    return GetCurrentCultureInfo().TwoLetterIsoLanguageName();
+    std::string code = GetCurrentCultureInfo().TwoLetterIsoLanguageName();
+    return IsTwoLetters(code, 'a', 'z') && code != "iv" ? code : "en";
 }
 
 std::string LocalizationManager::LocalCountryCode()
 {
-    return GetCurrentCultureInfo().RegionCode();
+    std::string code = GetCurrentCultureInfo().RegionCode();
+    return IsTwoLetters(code, 'A', 'Z') ? code : DefaultCountryCode();
+}
+
+std::string LocalizationManager::DefaultCountryCode()
+{
+    std::lock_guard lock(s_defaultCountryLock);
+    return s_defaultCountryCode;
+}
+
+void LocalizationManager::SetDefaultCountryCode(std::string code)
+{
+    std::lock_guard lock(s_defaultCountryLock);
+    s_defaultCountryCode = std::move(code);
 }
 
 std::string LocalizationManager::GetCountryFlag(std::string_view countryCode)

@@ -48,9 +48,14 @@ public:
     // The specific culture of a name; the core kit's current culture when the
     // platform has none of that name.
     static Culture GetCultureInfoFromName(std::string_view cultureName);
-    // The two-letter language and region codes of the device culture ("en", "US").
+    // The two-letter language and region codes of the device culture ("en", "US"). The
+    // server takes only an ISO 639-1 code: a culture without one (C or POSIX, the
+    // invariant culture) reads as English, and one without a region as the default
+    // country.
     static std::string LocalLanguageCode();
     static std::string LocalCountryCode();
+    static std::string DefaultCountryCode();
+    static void SetDefaultCountryCode(std::string code);
 
     // The picture host, "/images/other/flags/profileflag-", the code in lower case, ".png".
     static std::string GetCountryFlag(std::string_view countryCode);

@@ -225,6 +225,32 @@ TEST_F(LocalizationManagerTest, TheDeviceCultureAndItsCodes)
     }
 }
 
+TEST_F(LocalizationManagerTest, ACultureWithoutIsoCodesSendsEnglishAndTheDefaultCountry)
+{
+    // Under LANG=C.UTF-8 the device names no culture and the process's culture is the
+    // invariant one, whose codes are "iv" and none.
+    PinnedCulture invariant{""};
+    ASSERT_EQ(LocalizationManager::GetCurrentCultureInfo().TwoLetterIsoLanguageName(), "iv");
+    for (const char* device : {"", "C", "POSIX"})
+    {
+        ScopedDeviceLocale scoped(device);
+        EXPECT_EQ(LocalizationManager::LocalLanguageCode(), "en") << device;
+        EXPECT_EQ(LocalizationManager::LocalCountryCode(), "US") << device;
+    }
+    LocalizationManager::SetDefaultCountryCode("GB");
+    {
+        ScopedDeviceLocale scoped("");
+        EXPECT_EQ(LocalizationManager::LocalCountryCode(), "GB");
+    }
+    {
+        // A culture with codes of its own keeps them.
+        ScopedDeviceLocale scoped("pt-BR");
+        EXPECT_EQ(LocalizationManager::LocalLanguageCode(), "pt");
+        EXPECT_EQ(LocalizationManager::LocalCountryCode(), "BR");
+    }
+    LocalizationManager::SetDefaultCountryCode("US");
+}
+
 TEST(DeviceLocale, TheEnvironmentNamesTheCulture)
 {
     struct Case
