@@ -150,8 +150,10 @@ void Settings::SetLanguage(const std::string& value)
 }
 std::string Settings::RemoteEnvironment()
 {
+    // A stored empty name would scope keys as "Zenvar..X", apart from every real
+    // environment: it reads as the default.
     auto name = Store()->GetString(PrefsRemoteEnvironment, "Production");
-    return name;
+    return name.empty() ? std::string("Production") : name;
 }
 void Settings::SetRemoteEnvironment(const std::string& value)
 {

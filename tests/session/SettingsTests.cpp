@@ -171,6 +171,14 @@ TEST_F(SettingsTest, EnvironmentScopedKeysFollowTheStoredEnvironmentAtEachAccess
     EXPECT_EQ(_store->GetString("Zenvar.Staging.Login.UserId"), "u2");
     Settings::SetRemoteEnvironment("Production");
     EXPECT_EQ(Settings::LoginUserId(), "u1");
+
+    // A stored empty environment is the default one, never a "Zenvar..X" key.
+    Settings::SetRemoteEnvironment("");
+    EXPECT_EQ(Settings::RemoteEnvironment(), "Production");
+    EXPECT_EQ(Settings::LoginUserId(), "u1");
+    Settings::SetLoginUserId("u3");
+    EXPECT_EQ(_store->GetString("Zenvar.Production.Login.UserId"), "u3");
+    EXPECT_FALSE(_store->HasKey("Zenvar..Login.UserId"));
 }
 
 TEST_F(SettingsTest, CredentialsAreSealedAndPlainOldValuesStillRead)
