@@ -3,6 +3,9 @@
 #include "core/CultureInfo.h"
 
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Zenvar
 {
@@ -20,24 +23,74 @@ std::string UnknownText()
     return text.empty() ? std::string("unknown") : text;
 }
 
-bool IsLanguageCode(const std::string& code)
+bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The locale name of a language code as servers and devices write it ("pt-BR",
+// "EN", "zh_Hant_TW"): the language in lower case, a script in title case and a
+// region in upper case, joined by '_'. None when it is not such a code.
+std::optional<std::string> LocaleNameOf(const std::string& code)
 {
-    if (code.size() < 2 || code.size() > 3)
-        return false;
-    for (char c : code)
-        if (c < 'a' || c > 'z')
-            return false;
-    return true;
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : code + '-')
+    {
+        if (c == '-' || c == '_')
+        {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+        else if (IsAsciiAlpha(c) || IsAsciiDigit(c))
+            part += c;
+        else
+            return std::nullopt;
+    }
+    if (parts.empty() || parts.size() > 3)
+        return std::nullopt;
+    std::string name;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        std::string p = parts[i];
+        bool alpha = !p.empty();
+        for (char c : p)
+            alpha = alpha && IsAsciiAlpha(c);
+        if (i == 0)
+        {
+            if (!alpha || p.size() < 2 || p.size() > 3)
+                return std::nullopt;
+            for (char& c : p)
+                c = Lower(c);
+        }
+        else if (alpha && p.size() == 4 && i == 1)
+        {
+            for (char& c : p)
+                c = Lower(c);
+            p[0] = Upper(p[0]);
+        }
+        else if ((alpha && p.size() == 2) || (p.size() == 3 && IsAsciiDigit(p[0]) && IsAsciiDigit(p[1]) &&
+                                               IsAsciiDigit(p[2])))
+        {
+            for (char& c : p)
+                c = Upper(c);
+        }
+        else
+            return std::nullopt;
+        name += (i == 0 ? "" : "_") + p;
+    }
+    return name;
 }
 } // namespace
 
 ContentLanguage::ContentLanguage(std::string code) : _code(std::move(code))
 {
-    if (IsLanguageCode(_code))
+    std::optional<std::string> name = LocaleNameOf(_code);
+    if (name)
     {
-        _displayName = CultureInfo::NativeLanguageName(_code).value_or(std::string());
+        _displayName = CultureInfo::NativeLanguageName(*name).value_or(std::string());
     }
-    if (_displayName.empty() || _displayName == _code)
+    if (_displayName.empty() || _displayName == _code || (name && _displayName == *name))
         _displayName = UnknownText();
 }
 

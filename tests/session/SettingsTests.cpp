@@ -307,6 +307,16 @@ TEST_F(SettingsTest, DatesAndContentLanguages)
     EXPECT_EQ(Settings::ContentLanguages(), (std::vector<std::string>{"fr", "", "xx"}));
     EXPECT_EQ(ContentLanguage("xx").DisplayName(), "unknown");
     EXPECT_EQ(ContentLanguage("de").DisplayName(), "Deutsch");
+    // Codes with a region, in capitals or with '_' show the same native names.
+    struct Case
+    {
+        const char* code;
+        const char* name;
+    };
+    for (const auto& c : {Case{"EN", "English"}, Case{"De", "Deutsch"}, Case{"pt-BR", "português (Brasil)"},
+                          Case{"pt_br", "português (Brasil)"}, Case{"pt-", "unknown"}, Case{"pt/BR", "unknown"},
+                          Case{"../de", "unknown"}, Case{"x", "unknown"}})
+        EXPECT_EQ(ContentLanguage(c.code).DisplayName(), c.name) << c.code;
     EXPECT_TRUE(ContentLanguage("de") == ContentLanguage("de"));
 }
 
