@@ -8,6 +8,9 @@
 #include "session/WebSocketExceptions.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace Zenvar;
 using Zenvar::Testing::EngineHarness;
@@ -81,6 +84,19 @@ protected:
         return out;
     }
 
+    // Waits, bounded in real time, for a state that pool threads reach on their own.
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
     bool WaitForReadEnd(ThreadedWebSocket& ws)
     {
         return _harness.StepUntil(
@@ -125,23 +141,35 @@ TEST_F(ThreadedWebSocketTest, TheWriteLoopSendsOneMessagePerTenMilliseconds)
     _server.SetEcho(false);
     ThreadedWebSocket ws(_server.Url());
     Connect(ws);
+    // The write loop parks on its 10 ms timer once the clock stops; from there on each
+    // tick of 10 ms lets exactly one queued message out.
+    auto parked = [&] { return WaitFor([&] { return _harness.Clock().PendingTimers() >= 1; }); };
+    ASSERT_TRUE(parked());
     ws.Write({});
     ws.Write({1});
     ws.Write({2});
     ws.Write({3});
-    // With the clock held still only the first goes out.
+    // With the clock held still nothing goes out.
+    EXPECT_TRUE(_server.WaitForMessages(0).empty());
+    _harness.Step(1, 10);
     auto first = _server.WaitForMessages(1);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0], std::vector<uint8_t>{1});
-    _server.Send({9});
-    ASSERT_EQ(ReadMessages(ws, 1).size(), 1u);
-    EXPECT_EQ(_server.WaitForMessages(1).size(), 1u);
-    // Ten milliseconds let the next one go; the empty write never does.
-    ASSERT_TRUE(_harness.StepUntil([&] { return _server.WaitForMessages(0).size() >= 3; }));
+    ASSERT_TRUE(parked());
+    EXPECT_EQ(_server.WaitForMessages(0).size(), 1u);
+    _harness.Step(1, 10);
+    EXPECT_EQ(_server.WaitForMessages(2).size(), 2u);
+    ASSERT_TRUE(parked());
+    _harness.Step(1, 10);
     auto all = _server.WaitForMessages(3);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1], std::vector<uint8_t>{2});
     EXPECT_EQ(all[2], std::vector<uint8_t>{3});
+    // The empty write never goes out.
+    ASSERT_TRUE(parked());
+    _harness.Step(1, 10);
+    ASSERT_TRUE(parked());
+    EXPECT_EQ(_server.WaitForMessages(0).size(), 3u);
 }
 
 TEST_F(ThreadedWebSocketTest, AServerMessageSplitOverFramesIsQueuedOnceWhole)
