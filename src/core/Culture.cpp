@@ -1,4 +1,4 @@
-#include "localization/Culture.h"
+#include "core/Culture.h"
 
 #include "core/CultureInfo.h"
 #include "platform/base/Exceptions.h"
@@ -13,7 +13,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-namespace Zenvar::Localization
+namespace Zenvar
 {
 
 namespace
@@ -144,6 +144,15 @@ std::optional<Culture> Culture::CreateSpecificCulture(std::string_view name)
     return FromIcuId(id);
 }
 
+std::optional<Culture::TagParts> Culture::ParseTag(std::string_view tag)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(std::string(tag), status);
+    if (U_FAILURE(status) || locale.isBogus())
+        return std::nullopt;
+    return TagParts{locale.getLanguage(), locale.getScript(), locale.getCountry()};
+}
+
 Culture Culture::Current()
 {
     return FromIcuId(CultureInfo::IcuLocaleId());
@@ -259,4 +268,4 @@ std::string Culture::FormatDate(const DateTime& value, std::string_view pattern)
     return ToUtf8(out);
 }
 
-} // namespace Zenvar::Localization
+} // namespace Zenvar

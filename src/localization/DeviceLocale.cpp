@@ -1,8 +1,9 @@
 #include "localization/DeviceLocale.h"
 
+#include "core/Culture.h"
+
 #include <cstdlib>
 #include <mutex>
-#include <unicode/locid.h>
 
 namespace Zenvar::Localization
 {
@@ -64,11 +65,10 @@ SystemLanguage DeviceLocale::SystemLanguage()
     std::string name = CultureName();
     if (name.empty())
         return Localization::SystemLanguage::Unknown;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(name, status);
-    if (U_FAILURE(status) || locale.isBogus())
+    auto parts = Culture::ParseTag(name);
+    if (!parts)
         return Localization::SystemLanguage::Unknown;
-    return SystemLanguages::FromCulture(locale.getLanguage(), locale.getScript(), locale.getCountry());
+    return SystemLanguages::FromCulture(parts->Language, parts->Script, parts->Region);
 }
 
 } // namespace Zenvar::Localization

@@ -131,10 +131,8 @@ const std::vector<OutsideHeaderRule>& DefaultOutsideHeaderRules()
         {"FreeType", {"ft2build.h", "freetype/", "freetype2/"}, {"platform", "native"}},
         {"HarfBuzz", {"hb.h", "hb-ft.h", "harfbuzz/"}, {"platform", "native"}},
         {"cairo", {"cairo.h", "cairo/"}, {"platform", "native"}},
-        // ICU and PCRE2 through the core kit's text helpers. Localization's culture
-        // (number and date formats, locale names) still wraps ICU itself until it
-        // moves behind those helpers.
-        {"ICU", {"unicode/"}, {"platform", "core", "localization/Culture.cpp", "localization/DeviceLocale.cpp"}},
+        // ICU and PCRE2 only through the core kit's text helpers.
+        {"ICU", {"unicode/"}, {"platform", "core"}},
         {"PCRE2", {"pcre2.h"}, {"platform", "core"}},
     };
     return rules;
