@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/engine/ColorUtility.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -17,16 +19,7 @@ struct Hex
     // Two lowercase digits per byte.
     static std::string Encode(std::span<const uint8_t> bytes);
     // The value of one digit; -1 for anything that is not a hexadecimal digit.
-    static constexpr int DigitValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
+    static constexpr int DigitValue(char c) { return Engine::ColorUtility::HexDigitValue(c); }
     // Exactly `digits` lowercase hexadecimal digits (a stored MD5 digest is 32).
     static bool IsLowercase(std::string_view text, size_t digits);
 };
