@@ -6,6 +6,7 @@
 #include "protocol/FlatBufferBuilderPool.h"
 #include "session/ApplicationState.h"
 
+#include <atomic>
 #include <random>
 
 namespace
@@ -54,6 +55,41 @@ protected:
         const auto before = markers.Count();
         server->SendRaw({UserFrame(Tag::WarningEvent)});
         ASSERT_TRUE(harness.StepUntil([&] { return markers.Count() > before; }));
+    }
+
+    // Sends a frame that cannot be read and waits until the session has dropped it:
+    // every frame the server sent before it has then been read, dispatched or not.
+    void ReadPastSentFrames()
+    {
+        const auto dropped = [&]
+        {
+            size_t count = 0;
+            for (const auto& [type, line] : harness.Log().Lines())
+                count += line.find("Session: Dropped a server frame (") != std::string::npos ? 1 : 0;
+            return count;
+        };
+        const auto before = dropped();
+        server->SendRaw({{0x01, 0x02, 0x03}});
+        ASSERT_TRUE(harness.StepUntil([&] { return dropped() > before; }));
+    }
+
+    // Waits for a request's reply: the client's writes go out in order, so once it is
+    // back the server has received everything the client wrote before it.
+    void RoundTrip()
+    {
+        auto* s = session;
+        const std::string id = account.Id;
+        auto asked = Launch<std::shared_ptr<const user::GetUserProfileResponse>>(
+            [s, id](AsyncContext ctx)
+            {
+                auto fbb = FlatBufferBuilderPool::Get();
+                const auto userId = fbb->CreateString(id);
+                const auto request = user::CreateGetUserProfileRequest(*fbb, userId);
+                return s->SendAsync<user::GetUserProfileRequest, user::GetUserProfileResponse>(
+                    ctx, std::move(fbb), request);
+            });
+        ASSERT_TRUE(Finish(asked));
+        ASSERT_FALSE(asked->error);
     }
 
     static std::vector<uint8_t>
@@ -154,8 +190,12 @@ TEST_F(ConcurrencyReceivePipeline, BackgroundHoldsKeepAlivesBackOnlyWhileAnAdSer
     UIApplication::SetPaused(true);
     server->ClearReceived();
 
+    Recorder<ServerMessage<user::WarningEvent>> markers;
     Pass(16'000);
-    harness.StepUntil([] { return false; }, 20);
+    // The reader has looked at the interval since the time passed, and whatever it
+    // wrote then has reached the server.
+    SendMarker(markers);
+    RoundTrip();
     EXPECT_TRUE(KeepAlives().empty());
 
     purchases.inProgress = true;
@@ -319,17 +359,8 @@ TEST_F(ConcurrencyReceivePipeline, AFloodOfMalformedFramesLeavesTheSessionConnec
 
     // One message leaves the queue per round: frames run without waiting while the
     // queue has work, and wait for the network when nothing moves.
-    size_t seen = 0;
-    for (int idle = 0; mutes.Count() < expected.size() && idle < 200;)
-    {
-        if (idle > 10)
-            harness.StepUntil([] { return false; }, 1);
-        else
-            harness.Step();
-        ASSERT_EQ(session->State(), SessionState::Started);
-        idle = mutes.Count() == seen ? idle + 1 : 0;
-        seen = mutes.Count();
-    }
+    ASSERT_TRUE(harness.StepUntil([&] { return mutes.Count() >= expected.size(); }, 20'000));
+    ASSERT_EQ(session->State(), SessionState::Started);
     EXPECT_EQ(order, expected);
     EXPECT_TRUE(session->IsConnected());
     EXPECT_TRUE(harness.Log().Contains("Session: Dropped a server frame ("));
@@ -349,11 +380,25 @@ TEST_F(ConcurrencyReceivePipeline, PausedMessagesWaitAndComeInOrderAfterResume)
     session->Pause();
     server->SendRaw(
         {UserFrame(Tag::MuteEvent, "1"), UserFrame(Tag::MuteEvent, "2"), UserFrame(Tag::MuteEvent, "3")});
-    harness.StepUntil([] { return false; }, 60);
+    ReadPastSentFrames();
+    // Dispatch rounds after the frames were read.
+    harness.Step(5);
     EXPECT_EQ(mutes.Count(), 0u);
     EXPECT_EQ(session->State(), SessionState::Started);
 
     // A request still goes out while paused; its reply waits in the queue.
+    std::atomic<bool> replied{false};
+    server->Handle(socket::ClientServiceType::User,
+                   static_cast<uint8_t>(user::AnyClientContent::GetUserProfileRequest),
+                   [&replied](Dev::SocketServer& server, Dev::DevClient& client, const Dev::DevRequest& request)
+                   {
+                       server.Reply(
+                           client, Tag::GetUserProfileResponse,
+                           [](flatbuffers::FlatBufferBuilder& fbb)
+                           { return user::CreateGetUserProfileResponse(fbb).Union(); },
+                           request.Id);
+                       replied = true;
+                   });
     auto* s = session;
     const std::string id = account.Id;
     auto asked = Launch<std::shared_ptr<const user::GetUserProfileResponse>>(
@@ -365,17 +410,9 @@ TEST_F(ConcurrencyReceivePipeline, PausedMessagesWaitAndComeInOrderAfterResume)
             return s->SendAsync<user::GetUserProfileRequest, user::GetUserProfileResponse>(
                 ctx, std::move(fbb), request);
         });
-    ASSERT_TRUE(harness.StepUntil(
-        [&]
-        {
-            for (const auto& m : server->Received())
-            {
-                if (m.Tag == static_cast<uint8_t>(user::AnyClientContent::GetUserProfileRequest))
-                    return true;
-            }
-            return false;
-        }));
-    harness.StepUntil([] { return false; }, 20);
+    ASSERT_TRUE(harness.StepUntil([&] { return replied.load(); }));
+    ReadPastSentFrames();
+    harness.Step(5);
     EXPECT_FALSE(asked->done);
 
     session->Resume();
@@ -391,8 +428,7 @@ TEST_F(ConcurrencyReceivePipeline, AQueueDoesNotOutliveItsSession)
     StartOrFail();
     session->Pause();
     server->SendRaw({UserFrame(Tag::MuteEvent, "old"), UserFrame(Tag::MuteEvent, "old")});
-    // Time for the reader to queue them.
-    harness.StepUntil([] { return false; }, 60);
+    ReadPastSentFrames();
     session->Stop(SessionError::LoggedOut);
     session->Resume();
     StartOrFail();

@@ -32,6 +32,9 @@ Task<> BindAll(AsyncContext ctx, std::vector<std::shared_ptr<Module<>>> modules)
 
 SessionFixture::SessionFixture() : folder(NewFolder()), _contextBaseline(AsyncStats::ContextCount.Value())
 {
+    // The session's keep-alive time-out runs on the manual clock while its replies
+    // come over real sockets.
+    harness.SetPacedToRealTime(true);
     auto store = Storage::KeyValueStore::Open(folder / "client" / "prefs.db");
     Storage::KeyValueStore::SetDefault(store);
     Storage::ProtectedStore::SetDefault(std::make_shared<Storage::ProtectedStore>(store));

@@ -147,6 +147,7 @@ TEST_F(ConcurrencyTypedSends, AWaitingRequestEndsWhenTheSessionStops)
                    static_cast<uint8_t>(user::AnyClientContent::GetUserProfileRequest),
                    [](Dev::SocketServer&, Dev::DevClient&, const Dev::DevRequest&) {});
     auto asked = AskProfile(account.Id);
+    std::optional<Recorder<ServerMessage<user::GetUserProfileResponse>>> replies(std::in_place);
     ASSERT_TRUE(harness.StepUntil([&] { return server->Received().size() >= 1; }));
     // A reply of the right type for another request does not end this one.
     flatbuffers::FlatBufferBuilder fbb;
@@ -155,8 +156,11 @@ TEST_F(ConcurrencyTypedSends, AWaitingRequestEndsWhenTheSessionStops)
     server->Send(socket::ServerServiceType::User,
                  {fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize()},
                  std::string("bbbbbbbbbbbbbbbbbbbbbbbb"));
-    harness.StepUntil([] { return false; }, 30);
+    ASSERT_TRUE(harness.StepUntil([&] { return replies->Count() == 1; }));
+    // Frames enough for a matching reply to have resumed the caller.
+    harness.Step(5);
     EXPECT_FALSE(asked->done);
+    replies.reset();
     session->Stop(SessionError::LoggedOut);
     ASSERT_TRUE(Finish(asked));
     EXPECT_TRUE(asked->ErrorAs<AsyncCancelException>());

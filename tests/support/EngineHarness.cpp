@@ -66,13 +66,31 @@ void EngineHarness::Step(int frames, int millisecondsPerFrame)
 
 bool EngineHarness::StepUntil(const std::function<bool()>& done, int maxFrames)
 {
-    for (int i = 0; i < maxFrames; ++i)
+    constexpr int FrameMilliseconds = 16;
+    using RealClock = std::chrono::steady_clock;
+    const auto started = RealClock::now();
+    auto lastAdvance = started;
+    // Paced, the budget is the real time the frames would have covered: frames that
+    // only run posted work take no time, so counting them would end the wait early.
+    const auto budget = std::chrono::milliseconds(static_cast<long long>(maxFrames) * FrameMilliseconds);
+    for (int i = 0; _paced ? RealClock::now() - started < budget : i < maxFrames; ++i)
     {
         if (done())
             return true;
         if (Engine::EngineLoop::MainContext().PendingCount() == 0)
             Engine::EngineLoop::MainContext().WaitForWork(std::chrono::milliseconds(20));
-        Step();
+        if (!_paced)
+        {
+            Step();
+            continue;
+        }
+        // Whole milliseconds of real time since the clock last moved, at most a frame's.
+        const auto now = RealClock::now();
+        const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastAdvance).count();
+        const int advance = static_cast<int>(std::min<long long>(real, FrameMilliseconds));
+        if (advance > 0)
+            lastAdvance = real > FrameMilliseconds ? now : lastAdvance + std::chrono::milliseconds(advance);
+        Step(1, advance);
     }
     return done();
 }

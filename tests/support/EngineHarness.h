@@ -61,6 +61,13 @@ public:
     // time) for work posted by pool threads, instead of spinning through frames.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 2000);
 
+    // While on, StepUntil moves the clock no faster than real time passes. A wait for
+    // an outside event (a socket's reply) then cannot run the manual clock past a
+    // time-out that the event, arriving in real time, would have met; stepping 16 ms
+    // per frame would move it as fast as the machine runs frames. The frame budget
+    // then counts as the real time those frames would have covered.
+    void SetPacedToRealTime(bool paced) { _paced = paced; }
+
     // Runs frames until an operation's context has completed.
     bool RunUntilComplete(const AsyncContext& ctx, int maxFrames = 2000);
 
@@ -69,6 +76,7 @@ private:
     LogCapture _log;
     // Started and stopped as the client does it.
     std::unique_ptr<Runtime> _runtime;
+    bool _paced = false;
 };
 
 } // namespace Zenvar::Testing
