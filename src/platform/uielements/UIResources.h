@@ -10,8 +10,8 @@ namespace Zenvar::UIElements
 {
 
 // Files the UI reads: templates, style sheets and images, by path under one root
-// folder (the app's resources). "builtin:///ui/x.uxml", "/ui/x.uxml" and
-// "ui/x.uxml" name the same file; relative paths resolve against the file that
+// folder (the app's resources). "builtin:///ui/x.tml", "/ui/x.tml" and
+// "ui/x.tml" name the same file; relative paths resolve against the file that
 // refers to them. No path may leave the root.
 class UIResources
 {

@@ -209,8 +209,8 @@ TEST(StyleVariables, SheetVariableEditsApplyOnNextUpdate)
 TEST(StyleSheetImports, ImportedRulesComeFirstAndCyclesStop)
 {
     std::map<std::string, std::string> files = {
-        {"base.uss", ".title { width: 1px; height: 2px; }"},
-        {"loop.uss", "@import url(\"loop.uss\"); .x { width: 1px; }"},
+        {"base.tss", ".title { width: 1px; height: 2px; }"},
+        {"loop.tss", "@import url(\"loop.tss\"); .x { width: 1px; }"},
     };
     StyleSheetLoader loader;
     loader = [&](const std::string& path) -> std::shared_ptr<StyleSheet> {
@@ -219,17 +219,17 @@ TEST(StyleSheetImports, ImportedRulesComeFirstAndCyclesStop)
             return nullptr;
         return StyleSheet::Parse(it->second, path, loader);
     };
-    auto sheet = StyleSheet::Parse("@import \"base.uss\"; @import url(\"none.uss\"); .title { width: 5px; }", "main", loader);
+    auto sheet = StyleSheet::Parse("@import \"base.tss\"; @import url(\"none.tss\"); .title { width: 5px; }", "main", loader);
     ASSERT_EQ(sheet->Imports().size(), 1u);
-    EXPECT_EQ(sheet->Imports()[0]->Name(), "base.uss");
+    EXPECT_EQ(sheet->Imports()[0]->Name(), "base.tss");
     ASSERT_EQ(sheet->Errors().size(), 1u);
-    EXPECT_NE(sheet->Errors()[0].find("none.uss"), std::string::npos);
+    EXPECT_NE(sheet->Errors()[0].find("none.tss"), std::string::npos);
     Fixture f;
     f.card->AddStyleSheet(sheet);
     f.panel.Update();
     EXPECT_EQ(Width(*f.label), 5);
     EXPECT_EQ(f.label->ResolvedStyle().heightStyle, Length::Px(2));
-    auto loop = loader("loop.uss");
+    auto loop = loader("loop.tss");
     EXPECT_FALSE(loop->Errors().empty());
 }
 
